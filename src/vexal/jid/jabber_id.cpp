@@ -1,0 +1,241 @@
+#include "vexal/jid/jabber_id.h"
+
+#include "vexal/jid/jabber_id_exception.h"
+#include "vexal/jid/string_preparation_profiles.h"
+
+#include <QHostAddress>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace vexal {
+namespace {
+
+constexpr qsizetype kMaxPartUnits = 1023;
+constexpr qsizetype kMaxPartBytes = 1023;
+
+bool isLineBreak(QChar ch) {
+    const char16_t unit = ch.unicode();
+    return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029;
+}
+
+bool isForbiddenInLocalpart(QChar ch) {
+    switch (ch.unicode()) {
+    case u'"': case u'&': case u'\'': case u'/': case u':': case u'<': case u'>': case u'@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+qsizetype utf8Length(QStringView text) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+struct RawParts {
+    std::optional<QString> local;
+    QString domain;
+    std::optional<QString> resource;
+};
+
+// localpart (1-1023 units, none of " & ' / : < > @) "@", then a domainpart
+// (1-1023 units, no "/" or "@"), then optionally "/" and a resourcepart
+// (1-1023 units of anything but line breaks; "/" and "@" allowed).
+std::optional<RawParts> splitParts(const QString &text) {
+    RawParts parts;
+    const qsizetype slash = text.indexOf(u'/');
+    const qsizetype prefixEnd = slash < 0 ? text.size() : slash;
+    const QStringView prefix = QStringView(text).first(prefixEnd);
+
+    const qsizetype at = prefix.indexOf(u'@');
+    QStringView domain = prefix;
+    if (at >= 0) {
+        const QStringView local = prefix.first(at);
+        if (local.isEmpty() || local.size() > kMaxPartUnits)
+            return std::nullopt;
+        for (const QChar ch : local) {
+            if (isForbiddenInLocalpart(ch))
+                return std::nullopt;
+        }
+        parts.local = local.toString();
+        domain = prefix.sliced(at + 1);
+    }
+    if (domain.isEmpty() || domain.size() > kMaxPartUnits || domain.contains(u'@'))
+        return std::nullopt;
+    parts.domain = domain.toString();
+
+    if (slash >= 0) {
+        const QStringView resource = QStringView(text).sliced(slash + 1);
+        if (resource.isEmpty() || resource.size() > kMaxPartUnits)
+            return std::nullopt;
+        for (const QChar ch : resource) {
+            if (isLineBreak(ch))
+                return std::nullopt;
+        }
+        parts.resource = resource.toString();
+    }
+    return parts;
+}
+
+bool isDottedIPv4(QStringView text) {
+    int parts = 0;
+    qsizetype i = 0;
+    while (true) {
+        int digits = 0;
+        int value = 0;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            value = value * 10 + (text[i].unicode() - u'0');
+            if (++digits > 3)
+                return false;
+            ++i;
+        }
+        if (digits == 0 || value > 255)
+            return false;
+        ++parts;
+        if (i == text.size())
+            return parts == 4;
+        if (text[i] != u'.' || parts == 4)
+            return false;
+        ++i;
+    }
+}
+
+bool isBracketedIPv6(const QString &text) {
+    if (text.size() < 3 || !text.startsWith(u'[') || !text.endsWith(u']'))
+        return false;
+    const QString inner = text.mid(1, text.size() - 2);
+    if (inner.contains(u'%')) // zone ids name a local interface, not a host
+        return false;
+    const QHostAddress address(inner);
+    return address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+int hexValue(QChar ch) {
+    const char16_t unit = ch.unicode();
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit >= u'a' && unit <= u'f')
+        return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F')
+        return unit - u'A' + 10;
+    return -1;
+}
+
+// URI component decoding: %XX escapes are UTF-8 bytes; "+" stays "+".
+std::optional<QString> percentDecode(const QString &text) {
+    if (!text.contains(u'%'))
+        return text;
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') {
+            // Copy the run up to the next escape as UTF-8.
+            const qsizetype next = text.indexOf(u'%', i);
+            const qsizetype end = next < 0 ? text.size() : next;
+            bytes += QStringView(text).sliced(i, end - i).toUtf8();
+            i = end - 1;
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+QString validateNode(const QString &local) {
+    QString prepared;
+    try {
+        prepared = StringPreparationProfiles::nodePrep(local);
+    } catch (...) {
+        throw JabberIDException(QStringLiteral("Nodeprep failed"));
+    }
+    if (prepared.isEmpty())
+        throw JabberIDException(QStringLiteral("Localpart must not be 0 bytes"));
+    if (utf8Length(prepared) > kMaxPartBytes)
+        throw JabberIDException(QStringLiteral("Localpart must be less than 1024 bytes"));
+    return prepared;
+}
+
+QString validateResource(const QString &resource) {
+    QString prepared;
+    try {
+        prepared = StringPreparationProfiles::resourcePrep(resource);
+    } catch (...) {
+        throw JabberIDException(QStringLiteral("Resouceprep failed"));
+    }
+    if (prepared.isEmpty())
+        throw JabberIDException(QStringLiteral("Resource must not be 0 bytes"));
+    if (utf8Length(prepared) > kMaxPartBytes)
+        throw JabberIDException(QStringLiteral("Resource") + QStringLiteral(" must be less than 1024 bytes"));
+    return prepared;
+}
+
+// Domains are not nameprepped and keep their case.
+QString validateDomain(const QString &domain) {
+    QString result = domain;
+    if (!isDottedIPv4(domain) && !isBracketedIPv6(domain)) {
+        QString undotted = domain;
+        if (undotted.endsWith(u'.'))
+            undotted.chop(1);
+        const auto decoded = percentDecode(undotted);
+        if (!decoded)
+            throw JabberIDException(QStringLiteral("idna validation failed: ") + undotted);
+        if (decoded->contains(u':'))
+            throw JabberIDException(QStringLiteral("Domain containing a port: ") + *decoded);
+        for (const QStringView label : QStringView(*decoded).split(u'.')) {
+            if (label.isEmpty())
+                throw JabberIDException(QStringLiteral("Domain containing too many dots: ") + *decoded);
+            if (label.startsWith(u'-') || label.endsWith(u'-'))
+                throw JabberIDException(QStringLiteral("Domain starting or ending with -: ") + *decoded);
+        }
+        result = *decoded;
+    }
+    if (result.isEmpty())
+        throw JabberIDException(QStringLiteral("Domain must not be 0 bytes"));
+    if (utf8Length(result) > kMaxPartBytes)
+        throw JabberIDException(QStringLiteral("Domain must be less than 1024 bytes"));
+    return result;
+}
+
+} // namespace
+
+JabberID::JabberID(const QString &text) {
+    const auto parts = splitParts(text);
+    if (!parts)
+        throw JabberIDException(QStringLiteral("JID could not be parsed"));
+
+    if (parts->local)
+        node_ = validateNode(*parts->local);
+    domain_ = validateDomain(parts->domain);
+    if (parts->resource)
+        resource_ = validateResource(*parts->resource);
+
+    bare_ = node_.isEmpty() ? domain_ : node_ + u'@' + domain_;
+    full_ = resource_.isEmpty() ? bare_ : bare_ + u'/' + resource_;
+}
+
+} // namespace vexal
