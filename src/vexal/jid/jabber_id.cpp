@@ -166,31 +166,30 @@ std::optional<QString> percentDecode(const QString &text) {
     return decoded;
 }
 
-QString validateNode(const QString &local) {
-    QString prepared;
-    try {
-        prepared = StringPreparationProfiles::nodePrep(local);
-    } catch (...) {
-        throw JabberIDException(QStringLiteral("Nodeprep failed"));
-    }
-    if (prepared.isEmpty())
-        throw JabberIDException(QStringLiteral("Localpart must not be 0 bytes"));
-    if (utf8Length(prepared) > kMaxPartBytes)
-        throw JabberIDException(QStringLiteral("Localpart must be less than 1024 bytes"));
-    return prepared;
-}
+// How a localpart or resourcepart is prepared, and what each failure says.
+struct PartRules {
+    QString (*prepare)(const QString &);
+    const char *preparationFailed;
+    const char *empty;
+    const char *tooLong;
+};
 
-QString validateResource(const QString &resource) {
+const PartRules kLocalpartRules{&StringPreparationProfiles::nodePrep, "Nodeprep failed",
+                                "Localpart must not be 0 bytes", "Localpart must be less than 1024 bytes"};
+const PartRules kResourcepartRules{&StringPreparationProfiles::resourcePrep, "Resouceprep failed",
+                                   "Resource must not be 0 bytes", "Resource must be less than 1024 bytes"};
+
+QString preparePart(const QString &raw, const PartRules &rules) {
     QString prepared;
     try {
-        prepared = StringPreparationProfiles::resourcePrep(resource);
+        prepared = rules.prepare(raw);
     } catch (...) {
-        throw JabberIDException(QStringLiteral("Resouceprep failed"));
+        throw JabberIDException(QString::fromLatin1(rules.preparationFailed));
     }
     if (prepared.isEmpty())
-        throw JabberIDException(QStringLiteral("Resource must not be 0 bytes"));
+        throw JabberIDException(QString::fromLatin1(rules.empty));
     if (utf8Length(prepared) > kMaxPartBytes)
-        throw JabberIDException(QStringLiteral("Resource") + QStringLiteral(" must be less than 1024 bytes"));
+        throw JabberIDException(QString::fromLatin1(rules.tooLong));
     return prepared;
 }
 
@@ -229,10 +228,10 @@ JabberID::JabberID(const QString &text) {
         throw JabberIDException(QStringLiteral("JID could not be parsed"));
 
     if (parts->local)
-        node_ = validateNode(*parts->local);
+        node_ = preparePart(*parts->local, kLocalpartRules);
     domain_ = validateDomain(parts->domain);
     if (parts->resource)
-        resource_ = validateResource(*parts->resource);
+        resource_ = preparePart(*parts->resource, kResourcepartRules);
 
     bare_ = node_.isEmpty() ? domain_ : node_ + u'@' + domain_;
     full_ = resource_.isEmpty() ? bare_ : bare_ + u'/' + resource_;
