@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexal {
+
+class XmlElement;
+
+struct XmlAttribute {
+    QString name; // qualified, as written: "type", "xml:lang", "xmlns:stream"
+    QString value;
+
+    bool operator==(const XmlAttribute &) const = default;
+};
+
+// A child of an element: either an element or a run of text.
+class XmlNode {
+public:
+    explicit XmlNode(std::unique_ptr<XmlElement> element);
+    explicit XmlNode(QString text);
+    XmlNode(const XmlNode &other) = delete;
+    XmlNode &operator=(const XmlNode &other) = delete;
+    XmlNode(XmlNode &&) noexcept = default;
+    XmlNode &operator=(XmlNode &&) noexcept = default;
+    ~XmlNode();
+
+    bool isElement() const noexcept { return element_ != nullptr; }
+    // Only for element nodes.
+    XmlElement &element() { return *element_; }
+    const XmlElement &element() const { return *element_; }
+    // Only for text nodes.
+    const QString &text() const noexcept { return text_; }
+    QString &text() noexcept { return text_; }
+
+private:
+    std::unique_ptr<XmlElement> element_;
+    QString text_;
+};
+
+// The one element tree the whole packet model shares: a qualified name,
+// attributes in document order, element and text children in document order,
+// and a link to the parent element for namespace lookup. Copies are deep and
+// detached (a copy has no parent).
+class XmlElement {
+public:
+    explicit XmlElement(QString qualifiedName);
+    XmlElement(const XmlElement &other);
+    XmlElement &operator=(const XmlElement &other);
+    XmlElement(XmlElement &&other) noexcept;
+    XmlElement &operator=(XmlElement &&other) noexcept;
+    ~XmlElement();
+
+    const QString &qualifiedName() const noexcept { return name_; }
+    QStringView localName() const noexcept;
+    QStringView prefix() const noexcept; // empty when the name has none
+
+    const XmlElement *parent() const noexcept { return parent_; }
+
+    // Attributes by qualified name.
+    const std::vector<XmlAttribute> &attributes() const noexcept { return attributes_; }
+    std::optional<QString> attribute(QStringView qualifiedName) const;
+    bool hasAttribute(QStringView qualifiedName) const;
+    // Replaces the value of an attribute of that name, else appends it.
+    void setAttribute(const QString &qualifiedName, const QString &value);
+    // Appends without looking for an existing attribute (for parsers).
+    void appendAttribute(QString qualifiedName, QString value);
+
+    const std::vector<XmlNode> &children() const noexcept { return children_; }
+    // Takes the element as a child and returns it in its place in the tree.
+    XmlElement &appendChild(XmlElement child);
+    XmlElement &appendChild(std::unique_ptr<XmlElement> child);
+    // Appends text; joins it to a preceding text child.
+    void appendText(QStringView text);
+
+    // Child elements in document order.
+    std::vector<const XmlElement *> childElements() const;
+    // The first child element with this local name, if any.
+    const XmlElement *firstChild(QStringView localName) const;
+    // All descendant text joined in document order.
+    QString innerText() const;
+
+    // The namespace bound to `prefix` (empty: the default namespace) by the
+    // declarations of this element and its ancestors. "xml" is always bound.
+    std::optional<QString> lookupNamespace(QStringView prefix) const;
+    // The namespace of this element's own name, if one is declared.
+    std::optional<QString> namespaceUri() const;
+
+    // Serialises without a declaration or pretty-printing, escaping text and
+    // attribute values.
+    QString toString() const;
+    void writeTo(QString &out) const;
+
+    // Structural equality: names, attributes in order, children in order.
+    bool operator==(const XmlElement &other) const;
+
+private:
+    void adoptChildren();
+
+    QString name_;
+    std::vector<XmlAttribute> attributes_;
+    std::vector<XmlNode> children_;
+    const XmlElement *parent_ = nullptr;
+};
+
+// Escapes text content: & < > (and a carriage return, which would otherwise
+// be normalised away by the reader).
+void appendEscapedText(QString &out, QStringView text);
+// Escapes an attribute value written in double quotes.
+void appendEscapedAttribute(QString &out, QStringView value);
+
+} // namespace vexal

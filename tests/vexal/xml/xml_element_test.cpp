@@ -1,0 +1,70 @@
+#include "vexal/xml/xml_element.h"
+
+#include <gtest/gtest.h>
+
+using vexal::XmlElement;
+
+namespace {
+
+XmlElement sampleMessage() {
+    XmlElement message("message");
+    message.appendAttribute("xmlns", "jabber:client");
+    message.appendAttribute("to", "bob@example.com");
+    auto &body = message.appendChild(XmlElement("body"));
+    body.appendText(u"a < b & \"c\" > d");
+    auto &delay = message.appendChild(XmlElement("delay"));
+    delay.appendAttribute("xmlns", "urn:xmpp:delay");
+    delay.appendAttribute("stamp", "2026-01-01T00:00:00Z");
+    return message;
+}
+
+TEST(XmlElement, SerialisesWithEscapingAndNoDeclaration) {
+    XmlElement element("x");
+    element.appendAttribute("v", "q\"<&>\n\t");
+    element.appendText(u"t<&>\r");
+    EXPECT_EQ(element.toString(), "<x v=\"q&quot;&lt;&amp;&gt;&#10;&#9;\">t&lt;&amp;&gt;&#13;</x>");
+    EXPECT_EQ(XmlElement("empty").toString(), "<empty/>");
+}
+
+TEST(XmlElement, CopiesAreDeepAndDetached) {
+    const XmlElement message = sampleMessage();
+    const XmlElement *delay = message.firstChild(u"delay");
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->parent(), &message);
+
+    const XmlElement copy(*delay);
+    EXPECT_EQ(copy.parent(), nullptr);
+    EXPECT_EQ(copy, *delay);
+    // Detached, the copy only sees its own declarations.
+    EXPECT_EQ(copy.namespaceUri(), "urn:xmpp:delay");
+
+    XmlElement moved(sampleMessage());
+    for (const XmlElement *child : moved.childElements())
+        EXPECT_EQ(child->parent(), &moved);
+}
+
+TEST(XmlElement, ResolvesNamespacesThroughAncestors) {
+    XmlElement stream("stream:stream");
+    stream.appendAttribute("xmlns", "jabber:client");
+    stream.appendAttribute("xmlns:stream", "http://etherx.jabber.org/streams");
+    auto &features = stream.appendChild(XmlElement("stream:features"));
+    auto &bind = features.appendChild(XmlElement("bind"));
+    EXPECT_EQ(features.namespaceUri(), "http://etherx.jabber.org/streams");
+    EXPECT_EQ(bind.namespaceUri(), "jabber:client");
+    EXPECT_EQ(bind.lookupNamespace(u"xml"), "http://www.w3.org/XML/1998/namespace");
+    EXPECT_FALSE(bind.lookupNamespace(u"unbound").has_value());
+    EXPECT_EQ(features.localName(), u"features");
+    EXPECT_EQ(features.prefix(), u"stream");
+}
+
+TEST(XmlElement, InnerTextJoinsDescendantTextAndAttributesKeepOrder) {
+    XmlElement element = sampleMessage();
+    EXPECT_EQ(element.innerText(), "a < b & \"c\" > d");
+    element.setAttribute("to", "carol@example.com");
+    element.setAttribute("id", "1");
+    ASSERT_EQ(element.attributes().size(), 3u);
+    EXPECT_EQ(element.attributes()[1].value, "carol@example.com");
+    EXPECT_EQ(element.attributes()[2].name, "id");
+}
+
+} // namespace
