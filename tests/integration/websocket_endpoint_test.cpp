@@ -26,10 +26,10 @@ public:
     void arm() { armed_ = true; }
     void notify() {
         if (std::exchange(armed_, false))
-            emit arrived();
+            Q_EMIT arrived();
     }
 
-signals:
+Q_SIGNALS:
     void arrived();
 
 private:

@@ -32,7 +32,7 @@ void WindowScreenshot::capture() {
     }
     if (!saved)
         QTextStream(stderr) << "[main] could not save a screenshot to " << path_ << '\n';
-    emit finished(saved);
+    Q_EMIT finished(saved);
 }
 
 } // namespace ostrel

@@ -16,7 +16,7 @@ class WindowScreenshot : public QObject {
 public:
     WindowScreenshot(QQuickWindow *window, QString path, QObject *parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void finished(bool saved);
 
 private:

@@ -232,7 +232,22 @@ JabberID::JabberID(const QString &text) {
     domain_ = validateDomain(parts->domain);
     if (parts->resource)
         resource_ = preparePart(*parts->resource, kResourcepartRules);
+    formBareAndFull();
+}
 
+JabberID JabberID::unvalidated(const QString &text) {
+    auto parts = splitParts(text);
+    if (!parts)
+        throw JabberIDException(QStringLiteral("JID could not be parsed"));
+    JabberID jid;
+    jid.node_ = parts->local.value_or(QString());
+    jid.domain_ = std::move(parts->domain);
+    jid.resource_ = parts->resource.value_or(QString());
+    jid.formBareAndFull();
+    return jid;
+}
+
+void JabberID::formBareAndFull() {
     bare_ = node_.isEmpty() ? domain_ : node_ + u'@' + domain_;
     full_ = resource_.isEmpty() ? bare_ : bare_ + u'/' + resource_;
 }

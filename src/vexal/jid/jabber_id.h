@@ -15,6 +15,11 @@ class JabberID {
 public:
     explicit JabberID(const QString &text);
 
+    // Splits an address into its parts and forms bare and full, without
+    // preparing or validating them: for addresses the server has checked.
+    // Throws JabberIDException("JID could not be parsed") when it cannot be split.
+    static JabberID unvalidated(const QString &text);
+
     const QString &node() const noexcept { return node_; }
     const QString &domain() const noexcept { return domain_; }
     const QString &resource() const noexcept { return resource_; }
@@ -26,6 +31,9 @@ public:
     bool operator==(const JabberID &other) const = default;
 
 private:
+    JabberID() = default;
+    void formBareAndFull();
+
     QString node_;
     QString domain_;
     QString resource_;

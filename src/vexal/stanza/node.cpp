@@ -1,0 +1,64 @@
+#include "vexal/stanza/node.h"
+
+#include "vexal/stanza/vexal_utils.h"
+
+namespace vexal {
+
+namespace {
+QString localNameOf(const QString &qualifiedName) {
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
+}
+} // namespace
+
+Node Node::fromXml(const XmlElement &element) {
+    Node node(element.localName().toString());
+    node.content = element.innerText();
+    for (const auto &attribute : element.attributes())
+        node.setAttribute(localNameOf(attribute.name), attribute.value);
+    for (const XmlElement *child : element.childElements()) {
+        try {
+            node.stanzas.push_back(Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
+        } catch (...) {
+            node.nodes.push_back(Node::fromXml(*child));
+        }
+    }
+    return node;
+}
+
+XmlElement Node::toXml() const {
+    XmlAttributeList list;
+    list.reserve(attributes.size());
+    for (const auto &attribute : attributes)
+        list.emplace_back(attribute.name, attribute.value);
+    XmlElement element = VexalUtils::xmlElement(name, list);
+    if (content && !content->isEmpty())
+        element.appendText(*content);
+    for (const auto &child : nodes)
+        element.appendChild(child.toXml());
+    for (const auto &stanza : stanzas)
+        element.appendChild(stanza->toXml());
+    return element;
+}
+
+QString Node::toString() const { return toXml().toString(); }
+
+std::optional<QString> Node::attribute(QStringView localName) const {
+    for (const auto &attribute : attributes) {
+        if (attribute.name == localName)
+            return attribute.value;
+    }
+    return std::nullopt;
+}
+
+void Node::setAttribute(const QString &localName, const QString &value) {
+    for (auto &attribute : attributes) {
+        if (attribute.name == localName) {
+            attribute.value = value;
+            return;
+        }
+    }
+    attributes.push_back({localName, value});
+}
+
+} // namespace vexal
