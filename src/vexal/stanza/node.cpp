@@ -4,18 +4,11 @@
 
 namespace vexal {
 
-namespace {
-QString localNameOf(const QString &qualifiedName) {
-    const qsizetype colon = qualifiedName.indexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
-}
-} // namespace
-
 Node Node::fromXml(const XmlElement &element) {
     Node node(element.localName().toString());
     node.content = element.innerText();
     for (const auto &attribute : element.attributes())
-        node.setAttribute(localNameOf(attribute.name), attribute.value);
+        node.setAttribute(localNameOf(attribute.name).toString(), attribute.value);
     for (const XmlElement *child : element.childElements()) {
         try {
             node.stanzas.push_back(Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
@@ -32,7 +25,9 @@ XmlElement Node::toXml() const {
     for (const auto &attribute : attributes)
         list.emplace_back(attribute.name, attribute.value);
     XmlElement element = VexalUtils::xmlElement(name, list);
-    if (content && !content->isEmpty())
+    // `content` joins the text of all descendants: written next to children
+    // that write their own text, it would appear twice.
+    if (content && !content->isEmpty() && nodes.empty() && stanzas.empty())
         element.appendText(*content);
     for (const auto &child : nodes)
         element.appendChild(child.toXml());

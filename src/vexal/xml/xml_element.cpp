@@ -57,10 +57,12 @@ void XmlElement::adoptChildren() {
     }
 }
 
-QStringView XmlElement::localName() const noexcept {
-    const qsizetype colon = name_.indexOf(u':');
-    return colon < 0 ? QStringView(name_) : QStringView(name_).sliced(colon + 1);
+QStringView localNameOf(QStringView qualifiedName) {
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
 }
+
+QStringView XmlElement::localName() const noexcept { return localNameOf(name_); }
 
 QStringView XmlElement::prefix() const noexcept {
     const qsizetype colon = name_.indexOf(u':');

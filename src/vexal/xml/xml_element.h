@@ -107,6 +107,9 @@ private:
     const XmlElement *parent_ = nullptr;
 };
 
+// The part of a qualified name after its prefix ("xml:lang" -> "lang").
+QStringView localNameOf(QStringView qualifiedName);
+
 // Escapes text content: & < > (and a carriage return, which would otherwise
 // be normalised away by the reader).
 void appendEscapedText(QString &out, QStringView text);

@@ -1,0 +1,109 @@
+// Reads the same inbound RFC 7395 traffic through the library's pipeline, a
+// bare expat pass and, where installed, libstrophe's stanza parser. One
+// iteration reads the whole corpus.
+
+#include "bare_expat_reader.h"
+#include "inbound_benchmark.h"
+#include "inbound_corpus.h"
+#include "null_transport.h"
+
+#include "vexal/handler/router.h"
+#include "vexal/log/log.h"
+#include "vexal/parser/stream_parser.h"
+#include "vexal/parser/xml_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArrayView>
+
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// Three counting handlers in the process-wide router, for as long as this lives.
+class CountingHandlers {
+public:
+    CountingHandlers() {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            vexal::Router::instance().addHandler(
+                vexal::Handler(kHandlerPrefix + kNames[i], [this, i](const vexal::PacketPtr &) { ++counts_[i]; })
+                    .packet(kNames[i]));
+        }
+    }
+    ~CountingHandlers() {
+        for (const QString &name : kNames)
+            vexal::Router::instance().removeHandler(kHandlerPrefix + name);
+    }
+    CountingHandlers(const CountingHandlers &) = delete;
+    CountingHandlers &operator=(const CountingHandlers &) = delete;
+
+    std::size_t total() const { return counts_[0] + counts_[1] + counts_[2]; }
+
+private:
+    inline static const QString kHandlerPrefix = QStringLiteral("bench.");
+    inline static const std::array<QString, 3> kNames = {QStringLiteral("message"), QStringLiteral("presence"),
+                                                         QStringLiteral("iq")};
+    std::array<std::size_t, 3> counts_{};
+};
+
+void BM_VexalPipeline(benchmark::State &state) {
+    const auto &corpus = bench::inboundCorpus();
+    // Lines are formatted as in the app, then dropped.
+    vexal::Log quiet([](std::string_view) {});
+    bench::NullTransport transport;
+    CountingHandlers handlers;
+    const std::optional<QString> noStreamNamespace;
+    bench::ResidentPeak memory;
+    try {
+        for (auto _ : state) {
+            vexal::StreamParser parser;
+            for (const std::string &piece : corpus.pieces) {
+                for (auto &object : parser.feed(QByteArrayView(piece))) {
+                    if (const auto *element = std::get_if<vexal::StreamElement>(&object)) {
+                        vexal::Router::instance().route(
+                            vexal::XmlParser::nextPacket(element->element(), noStreamNamespace), transport);
+                    }
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    bench::reportInbound(state, corpus, handlers.total(), memory);
+}
+BENCHMARK(BM_VexalPipeline)->Unit(benchmark::kMillisecond);
+
+void BM_BareExpat(benchmark::State &state) {
+    const auto &corpus = bench::inboundCorpus();
+    std::size_t completed = 0;
+    bench::ResidentPeak memory;
+    try {
+        for (auto _ : state) {
+            bench::BareExpatReader reader;
+            for (const std::string &piece : corpus.pieces)
+                reader.feed(piece);
+            completed += reader.completed();
+        }
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    bench::reportInbound(state, corpus, completed, memory);
+}
+BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Built before any run, so no run's memory counts it.
+    benchmark::AddCustomContext("corpus", bench::inboundCorpus().summary());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

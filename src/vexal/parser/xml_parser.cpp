@@ -1,0 +1,40 @@
+#include "vexal/parser/xml_parser.h"
+
+#include "vexal/stanza/error_stanza.h"
+#include "vexal/stanza/iq.h"
+#include "vexal/stanza/message.h"
+#include "vexal/stanza/namespaces.h"
+#include "vexal/stanza/presence.h"
+#include "vexal/vexal_internal_exception.h"
+
+namespace vexal {
+
+PacketPtr XmlParser::nextPacket(const XmlElement &element, const std::optional<QString> &xmlns) {
+    static const QString client = Namespaces::get(QStringLiteral("CLIENT"));
+    static const QString stream = Namespaces::get(QStringLiteral("JABBER_STREAM"));
+    static const QString sasl = Namespaces::get(QStringLiteral("SASL"));
+
+    const QString ns = element.namespaceUri().value_or(xmlns.value_or(client));
+    const QStringView local = element.localName();
+
+    if (ns == client) {
+        if (local == u"message")
+            return std::make_shared<Message>(Message::fromXml(element));
+        if (local == u"presence")
+            return std::make_shared<Presence>(Presence::fromXml(element));
+        if (local == u"iq")
+            return std::make_shared<IQ>(IQ::fromXml(element));
+        throw VexalInternalException::unexpectedPacket(ns, local.toString());
+    }
+    if (ns == stream) {
+        if (local == u"error")
+            return std::make_shared<ErrorStanza>(ErrorStanza::fromXml(element));
+        throw VexalInternalException::unexpectedPacket(element.attribute(u"xmlns").value_or(QStringLiteral("null")),
+                                                       local.toString());
+    }
+    if (ns == sasl)
+        throw VexalInternalException::unexpectedPacket(ns, local.toString());
+    throw VexalInternalException::unknownNamespace(ns);
+}
+
+} // namespace vexal

@@ -1,0 +1,36 @@
+#include "vexal/plugins/mam/mam_result.h"
+
+#include "vexal/stanza/xml_helpers.h"
+#include "vexal/stanza/namespaces.h"
+#include "vexal/stanza/tags.h"
+#include "vexal/stanza/vexal_utils.h"
+
+namespace vexal {
+
+const QString &MAMResult::tag() {
+    static const QString tag = makeTag(Namespaces::get(QStringLiteral("MAM")), QStringLiteral("result"));
+    return tag;
+}
+
+MAMResult MAMResult::fromXml(const XmlElement &element) {
+    MAMResult result;
+    result.id = element.attribute(u"id");
+    result.queryid = element.attribute(u"queryid");
+    for (const XmlElement *child : element.childElements()) {
+        if (VexalUtils::generateNamespacedElement(*child) == Forwarded::tag())
+            result.forwarded = Forwarded::fromXml(*child);
+    }
+    return result;
+}
+
+XmlElement MAMResult::toXml() const {
+    XmlElement element = VexalUtils::xmlElement(
+        QStringLiteral("result"),
+        {{QStringLiteral("queryid"), nonEmpty(queryid)}, {QStringLiteral("id"), nonEmpty(id)}},
+        Namespaces::get(QStringLiteral("MAM")));
+    if (forwarded)
+        element.appendChild(forwarded->toXml());
+    return element;
+}
+
+} // namespace vexal

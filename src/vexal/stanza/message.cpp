@@ -1,0 +1,90 @@
+#include "vexal/stanza/message.h"
+
+#include "vexal/stanza/vexal_utils.h"
+#include "vexal/stanza/xml_document.h"
+#include "vexal/vexal_internal_exception.h"
+
+namespace vexal {
+
+namespace {
+
+
+MessageExtension extensionOf(const XmlElement &child) {
+    MessageExtension extension(child.localName().toString());
+    extension.content = child.innerText();
+    extension.element = child; // a detached copy
+    for (const auto &attribute : child.attributes()) {
+        const QString name = localNameOf(attribute.name).toString();
+        if (!attribute.value.isEmpty() && !extension.attribute(name))
+            extension.attributes.push_back({name, attribute.value});
+    }
+    if (!extension.attribute(u"xmlns")) {
+        if (const auto inherited = child.namespaceUri(); inherited && !inherited->isEmpty())
+            extension.attributes.push_back({QStringLiteral("xmlns"), *inherited});
+    }
+    return extension;
+}
+
+void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text) {
+    if (text && !text->isEmpty())
+        parent.appendChild(XmlElement(name)).appendText(*text);
+}
+
+} // namespace
+
+Message::Message(std::optional<QString> body, std::optional<QString> nick, std::optional<QString> subject,
+                 std::optional<QString> thread)
+    : subject(std::move(subject)), body(std::move(body)), thread(std::move(thread)), nick(std::move(nick)) {}
+
+Message Message::fromXml(const XmlElement &element) {
+    Message message;
+    for (const XmlElement *child : element.childElements()) {
+        const QStringView local = child->localName();
+        if (local == u"subject") {
+            message.subject = child->innerText();
+        } else if (local == u"body") {
+            message.body = child->innerText();
+        } else if (local == u"thread") {
+            message.thread = child->innerText();
+        } else if (local == u"nick") {
+            message.nick = child->innerText();
+        } else if (local == u"markable") {
+            // Consumed: markers are answered from the message's id alone.
+        } else if (local == u"error") {
+            message.error = ErrorStanza::fromXml(*child);
+        } else {
+            try {
+                message.payloads.push_back(
+                    Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
+            } catch (const VexalException &) {
+                if (!local.isEmpty())
+                    message.extensions.push_back(extensionOf(*child));
+            }
+        }
+    }
+    message.loadAttributes(element);
+    return message;
+}
+
+Message Message::fromString(const QString &text) {
+    try {
+        return fromXml(XmlDocument::parse(text));
+    } catch (...) {
+        throw VexalInternalException::invalidXml();
+    }
+}
+
+XmlElement Message::toXml() const {
+    XmlElement element = elementWithAttributes(QStringLiteral("message"));
+    appendTextChild(element, QStringLiteral("subject"), subject);
+    appendTextChild(element, QStringLiteral("body"), body);
+    appendTextChild(element, QStringLiteral("nick"), nick);
+    appendTextChild(element, QStringLiteral("thread"), thread);
+    for (const auto &payload : payloads)
+        element.appendChild(payload->toXml());
+    for (const auto &extension : extensions)
+        element.appendChild(extension.toXml());
+    return element;
+}
+
+} // namespace vexal
