@@ -15,11 +15,12 @@ public:
     std::optional<int> background() const noexcept { return background_; }
 
     // The escape codes once, the text, then the reset code.
-    QString write(const QString &text) const;
+    QString write(QStringView text) const;
 
 private:
     int foreground_;
     std::optional<int> background_;
+    QString escape_; // the codes, formed once
 };
 
 } // namespace vexal

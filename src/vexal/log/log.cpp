@@ -2,7 +2,9 @@
 
 #include "vexal/log/ansi_pen.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -72,15 +74,32 @@ void Log::warning(const QString &text) { write({text, LogLevel::Warning}); }
 void Log::info(const QString &text) { write({text, LogLevel::Info}); }
 void Log::debug(const QString &text) { write({text, LogLevel::Debug}); }
 
+// The local wall-clock time. localtime_r reads the zone once per process,
+// where QTime::currentTime() checks the zone file on every call: too slow for
+// a line per stanza.
+QTime localTimeNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return QTime(local.tm_hour, local.tm_min, local.tm_sec, int(millis));
+}
+
 void Log::write(const LogEvent &event) {
-    const QByteArray line = (formatLine(event, QTime::currentTime()) + u'\n').toUtf8();
+    const QByteArray line = (formatLine(event, localTimeNow()) + u'\n').toUtf8();
     sink_(std::string_view(line.constData(), std::size_t(line.size())));
 }
 
 QString Log::formatLine(const LogEvent &event, const QTime &time) {
-    const QString stamp = time.toString(QStringLiteral("HH:mm:ss.zzz"));
-    return QStringLiteral("[Vexal] ") + AnsiPen(kTimeColour).write(stamp) + u' ' +
-           AnsiPen(colourOf(event.level)).write(event.message);
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", time.hour(), time.minute(), time.second(), time.msec());
+    static const AnsiPen timePen(kTimeColour);
+    static const AnsiPen levelPens[] = {AnsiPen(colourOf(LogLevel::Error)), AnsiPen(colourOf(LogLevel::Warning)),
+                                        AnsiPen(colourOf(LogLevel::Info)), AnsiPen(colourOf(LogLevel::Debug))};
+    return QStringLiteral("[Vexal] ") + timePen.write(QString::fromLatin1(stamp)) + u' ' +
+           levelPens[int(event.level)].write(event.message);
 }
 
 } // namespace vexal

@@ -22,12 +22,17 @@ IQ IQ::fromXml(const XmlElement &element) {
             iq.error = ErrorStanza::fromXml(*child);
             continue;
         }
+        const QString tag = VexalUtils::generateNamespacedElement(*child);
         try {
-            iq.payload = Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
+            if (auto payload = Stanza::tryPayloadFromXml(tag, *child)) {
+                iq.payload = std::move(payload);
+                continue;
+            }
+            Log::current().warning(VexalInternalException::stanzaNotFound(child->localName().toString(), tag).message());
         } catch (const VexalException &e) {
-            iq.any = std::make_shared<Node>(Node::fromXml(*child));
             Log::current().warning(e.message());
         }
+        iq.any = std::make_shared<Node>(Node::fromXml(*child));
     }
     return iq;
 }

@@ -53,13 +53,15 @@ Message Message::fromXml(const XmlElement &element) {
         } else if (local == u"error") {
             message.error = ErrorStanza::fromXml(*child);
         } else {
+            StanzaPtr payload;
             try {
-                message.payloads.push_back(
-                    Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
+                payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
             } catch (const VexalException &) {
-                if (!local.isEmpty())
-                    message.extensions.push_back(extensionOf(*child));
             }
+            if (payload)
+                message.payloads.push_back(std::move(payload));
+            else if (!local.isEmpty())
+                message.extensions.push_back(extensionOf(*child));
         }
     }
     message.loadAttributes(element);

@@ -10,11 +10,15 @@ Node Node::fromXml(const XmlElement &element) {
     for (const auto &attribute : element.attributes())
         node.setAttribute(localNameOf(attribute.name).toString(), attribute.value);
     for (const XmlElement *child : element.childElements()) {
+        StanzaPtr payload;
         try {
-            node.stanzas.push_back(Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
+            payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
         } catch (...) {
-            node.nodes.push_back(Node::fromXml(*child));
         }
+        if (payload)
+            node.stanzas.push_back(std::move(payload));
+        else
+            node.nodes.push_back(Node::fromXml(*child));
     }
     return node;
 }

@@ -27,61 +27,80 @@
 #include "vexal/stanza/vexal_utils.h"
 #include "vexal/vexal_internal_exception.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace vexal {
 namespace {
 
-using TagPredicate = bool (*)(const QString &tag);
 using PayloadReader = StanzaPtr (*)(const XmlElement &element);
-
-struct PayloadRoute {
-    TagPredicate matches;
-    PayloadReader read;
-};
 
 template <typename T> StanzaPtr readAs(const XmlElement &element) { return std::make_shared<T>(T::fromXml(element)); }
 
-// The payload classes in the order they are tried; the first match decides.
+struct PayloadRoute {
+    QString tag;
+    PayloadReader read;
+};
+
+// The payload classes by the tags they read, in the order they are tried.
 // The resource binding payload joins them with the stream negotiation.
-const std::vector<PayloadRoute> &payloadRoutes() {
-    static const std::vector<PayloadRoute> routes{
-        {[](const QString &tag) { return tag == discoInformationTag(); }, &readAs<DiscoInformation>},
-        {[](const QString &tag) { return tag == discoItemsTag(); }, &readAs<DiscoItems>},
-        {[](const QString &tag) { return tag == Version::tag(); }, &readAs<Version>},
-        {[](const QString &tag) { return tag == formsTag(); }, &readAs<Form>},
-        {[](const QString &tag) { return tag == makeTag(Tune::xmlNamespace(), QStringLiteral("tune")); }, &readAs<Tune>},
-        {[](const QString &tag) { return tag == makeTag(Mood::xmlNamespace(), QStringLiteral("mood")); }, &readAs<Mood>},
-        {[](const QString &tag) { return tag == pubsubTag() || tag == pubsubOwnerTag(); }, &readAs<PubSubStanza>},
-        {[](const QString &tag) { return tag == pubsubEventTag(); }, &readAs<PubSubEvent>},
-        {[](const QString &tag) { return tag == StanzaID::tag(); }, &readAs<StanzaID>},
-        {[](const QString &tag) { return tag == OriginID::tag(); }, &readAs<OriginID>},
-        {[](const QString &tag) { return tag == makeTag(VCard4::xmlNamespace(), QStringLiteral("vcard")); },
-         &readAs<VCard4>},
-        {[](const QString &tag) { return tag == Command::tag(); }, &readAs<Command>},
-        {[](const QString &tag) { return tag == Disable::tag(); }, &readAs<Disable>},
-        {[](const QString &tag) { return tag == DelayStanza::tag(); }, &readAs<DelayStanza>},
-        {[](const QString &tag) { return tag == RSMSet::tag(); }, &readAs<RSMSet>},
-        {[](const QString &tag) { return tag == MAMQuery::tag(); }, &readAs<MAMQuery>},
-        {[](const QString &tag) { return tag == MAMFin::tag(); }, &readAs<MAMFin>},
-        {[](const QString &tag) { return tag == MAMMetadata::tag(); }, &readAs<MAMMetadata>},
-        {[](const QString &tag) { return tag == MAMResult::tag(); }, &readAs<MAMResult>},
-        {[](const QString &tag) { return tag == Forwarded::tag(); }, &readAs<Forwarded>},
-        {[](const QString &tag) { return tag == inboxQueryTag() || tag == InboxQuery::legacyTag(); }, &readAs<InboxQuery>},
-        {[](const QString &tag) { return tag == inboxFinTag() || tag == InboxFin::legacyTag(); }, &readAs<InboxFin>},
-        {[](const QString &tag) { return tag == inboxResultTag() || tag == InboxResult::legacyTag(); },
-         &readAs<InboxResult>},
+std::vector<PayloadRoute> payloadRoutes() {
+    return {
+        {discoInformationTag(), &readAs<DiscoInformation>},
+        {discoItemsTag(), &readAs<DiscoItems>},
+        {Version::tag(), &readAs<Version>},
+        {formsTag(), &readAs<Form>},
+        {makeTag(Tune::xmlNamespace(), QStringLiteral("tune")), &readAs<Tune>},
+        {makeTag(Mood::xmlNamespace(), QStringLiteral("mood")), &readAs<Mood>},
+        {pubsubTag(), &readAs<PubSubStanza>},
+        {pubsubOwnerTag(), &readAs<PubSubStanza>},
+        {pubsubEventTag(), &readAs<PubSubEvent>},
+        {StanzaID::tag(), &readAs<StanzaID>},
+        {OriginID::tag(), &readAs<OriginID>},
+        {makeTag(VCard4::xmlNamespace(), QStringLiteral("vcard")), &readAs<VCard4>},
+        {Command::tag(), &readAs<Command>},
+        {Disable::tag(), &readAs<Disable>},
+        {DelayStanza::tag(), &readAs<DelayStanza>},
+        {RSMSet::tag(), &readAs<RSMSet>},
+        {MAMQuery::tag(), &readAs<MAMQuery>},
+        {MAMFin::tag(), &readAs<MAMFin>},
+        {MAMMetadata::tag(), &readAs<MAMMetadata>},
+        {MAMResult::tag(), &readAs<MAMResult>},
+        {Forwarded::tag(), &readAs<Forwarded>},
+        {inboxQueryTag(), &readAs<InboxQuery>},
+        {InboxQuery::legacyTag(), &readAs<InboxQuery>},
+        {inboxFinTag(), &readAs<InboxFin>},
+        {InboxFin::legacyTag(), &readAs<InboxFin>},
+        {inboxResultTag(), &readAs<InboxResult>},
+        {InboxResult::legacyTag(), &readAs<InboxResult>},
     };
-    return routes;
+}
+
+// Tags are compared for equality, so the first route of a tag decides and a
+// lookup finds it directly.
+const QHash<QString, PayloadReader> &readersByTag() {
+    static const QHash<QString, PayloadReader> readers = [] {
+        QHash<QString, PayloadReader> byTag;
+        for (const auto &route : payloadRoutes()) {
+            if (!byTag.contains(route.tag))
+                byTag.insert(route.tag, route.read);
+        }
+        return byTag;
+    }();
+    return readers;
 }
 
 } // namespace
 
+StanzaPtr Stanza::tryPayloadFromXml(const QString &tag, const XmlElement &element) {
+    const auto reader = readersByTag().constFind(tag);
+    return reader == readersByTag().constEnd() ? nullptr : (*reader)(element);
+}
+
 StanzaPtr Stanza::payloadFromXml(const QString &tag, const XmlElement &element) {
-    for (const auto &route : payloadRoutes()) {
-        if (route.matches(tag))
-            return route.read(element);
-    }
+    if (auto payload = tryPayloadFromXml(tag, element))
+        return payload;
     throw VexalInternalException::stanzaNotFound(element.localName().toString(),
                                                  VexalUtils::generateNamespacedElement(element));
 }

@@ -34,10 +34,14 @@ Presence Presence::fromXml(const XmlElement &element) {
         } else if (local == u"error") {
             presence.error = ErrorStanza::fromXml(*child);
         } else {
+            StanzaPtr payload;
             try {
-                presence.payloads.push_back(
-                    Stanza::payloadFromXml(VexalUtils::generateNamespacedElement(*child), *child));
+                payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
             } catch (...) {
+            }
+            if (payload) {
+                presence.payloads.push_back(std::move(payload));
+            } else {
                 if (local.isEmpty() || child->attributes().empty())
                     continue;
                 MessageExtension extension(local.toString());

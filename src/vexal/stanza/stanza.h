@@ -25,6 +25,9 @@ public:
     // VexalInternalException::stanzaNotFound for a tag no class handles;
     // failures inside a payload's own reading propagate unchanged.
     static StanzaPtr payloadFromXml(const QString &tag, const XmlElement &element);
+    // As payloadFromXml, but answers null for a tag no class handles: unknown
+    // children are common on the inbound path and need no exception.
+    static StanzaPtr tryPayloadFromXml(const QString &tag, const XmlElement &element);
 };
 
 } // namespace vexal

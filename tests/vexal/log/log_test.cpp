@@ -60,7 +60,7 @@ TEST(Log, OutOfOrderDestructionNeverLeavesADanglingLogger) {
 TEST(AnsiPen, ClampsColoursAndWritesTheBackgroundOnce) {
     EXPECT_EQ(AnsiPen(300).foreground(), 255);
     EXPECT_EQ(AnsiPen(-4).foreground(), 0);
-    EXPECT_EQ(AnsiPen(202, 17).write("t"), "\x1b[38;5;202m\x1b[48;5;17mt\x1b[0m");
+    EXPECT_EQ(AnsiPen(202, 17).write(u"t"), "\x1b[38;5;202m\x1b[48;5;17mt\x1b[0m");
 }
 
 } // namespace
