@@ -21,9 +21,13 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
         throw StreamParseException(StreamParseException::Reason::TooDeep,
                                    QStringLiteral("Inbound XML nests deeper than %1 levels").arg(maxDepth_));
     }
-    auto element = std::make_unique<XmlElement>(QString::fromUtf8(name));
-    for (const char **attribute = attributes; *attribute; attribute += 2)
-        element->appendAttribute(QString::fromUtf8(attribute[0]), QString::fromUtf8(attribute[1]));
+    auto element = std::make_unique<XmlElement>(names_.get(name));
+    for (const char **attribute = attributes; *attribute; attribute += 2) {
+        // Namespace declarations repeat as often as names do.
+        const bool declaration = std::strncmp(attribute[0], "xmlns", 5) == 0;
+        element->appendAttribute(names_.get(attribute[0]),
+                                 declaration ? names_.get(attribute[1]) : QString::fromUtf8(attribute[1]));
+    }
 
     if (!open_.empty()) {
         open_.push_back(&open_.back()->appendChild(std::move(element)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexal/parser/name_cache.h"
 #include "vexal/parser/stream_object.h"
 #include "vexal/xml/xml_element.h"
 
@@ -55,6 +56,7 @@ private:
     std::string text_;               // UTF-8 of the current run of text
     std::vector<StreamObject> marks_;
     std::vector<StreamObject> elements_;
+    NameCache names_;
 };
 
 } // namespace vexal
