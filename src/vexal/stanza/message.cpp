@@ -2,12 +2,12 @@
 
 #include "vexal/stanza/vexal_utils.h"
 #include "vexal/stanza/xml_document.h"
+#include "vexal/stanza/xml_helpers.h"
 #include "vexal/vexal_internal_exception.h"
 
 namespace vexal {
 
 namespace {
-
 
 MessageExtension extensionOf(const XmlElement &child) {
     MessageExtension extension(child.localName().toString());
@@ -23,11 +23,6 @@ MessageExtension extensionOf(const XmlElement &child) {
             extension.attributes.push_back({QStringLiteral("xmlns"), *inherited});
     }
     return extension;
-}
-
-void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text) {
-    if (text && !text->isEmpty())
-        parent.appendChild(XmlElement(name)).appendText(*text);
 }
 
 } // namespace

@@ -3,19 +3,10 @@
 #include "vexal/stanza/decimal.h"
 #include "vexal/stanza/vexal_utils.h"
 #include "vexal/stanza/xml_document.h"
+#include "vexal/stanza/xml_helpers.h"
 #include "vexal/vexal_internal_exception.h"
 
 namespace vexal {
-
-namespace {
-
-
-void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text) {
-    if (text && !text->isEmpty())
-        parent.appendChild(XmlElement(name)).appendText(*text);
-}
-
-} // namespace
 
 Presence Presence::fromXml(const XmlElement &element) {
     if (element.localName() != u"presence")

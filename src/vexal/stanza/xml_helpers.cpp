@@ -22,4 +22,9 @@ std::optional<QString> nonEmpty(const std::optional<QString> &value) {
     return std::nullopt;
 }
 
+void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text) {
+    if (text && !text->isEmpty())
+        parent.appendChild(XmlElement(name)).appendText(*text);
+}
+
 } // namespace vexal

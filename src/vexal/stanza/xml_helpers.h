@@ -17,4 +17,7 @@ std::optional<QString> attributeByLocalName(const XmlElement &element, QStringVi
 // when they say something.
 std::optional<QString> nonEmpty(const std::optional<QString> &value);
 
+// Appends <name>text</name> when the text is present and non-empty.
+void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text);
+
 } // namespace vexal
