@@ -1,13 +1,10 @@
 #include "vexal/plugins/pubsub/pubsub_item.h"
 
 #include "vexal/stanza/vexal_utils.h"
+#include "vexal/stanza/xml_helpers.h"
 
 namespace vexal {
 namespace {
-
-std::optional<QString> nonEmpty(const std::optional<QString> &text) {
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
 
 QString orNull(const std::optional<QString> &text) { return text.value_or(QStringLiteral("null")); }
 

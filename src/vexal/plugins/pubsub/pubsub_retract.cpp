@@ -1,15 +1,9 @@
 #include "vexal/plugins/pubsub/pubsub_retract.h"
 
 #include "vexal/stanza/vexal_utils.h"
+#include "vexal/stanza/xml_helpers.h"
 
 namespace vexal {
-namespace {
-
-std::optional<QString> nonEmpty(const std::optional<QString> &text) {
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
-
-} // namespace
 
 PubSubRetract PubSubRetract::fromXml(const XmlElement &element) {
     PubSubRetract retract;

@@ -2,14 +2,10 @@
 
 #include "vexal/stanza/decimal.h"
 #include "vexal/stanza/vexal_utils.h"
+#include "vexal/stanza/xml_helpers.h"
 
 namespace vexal {
 namespace {
-
-void appendTextChild(XmlElement &parent, const QString &name, const std::optional<QString> &text) {
-    if (text && !text->isEmpty())
-        parent.appendChild(VexalUtils::xmlElement(name, {}, std::nullopt, *text));
-}
 
 void appendNumberChild(XmlElement &parent, const QString &name, const std::optional<int> &number) {
     if (number)
