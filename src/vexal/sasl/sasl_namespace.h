@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace vexal {
+
+// "urn:ietf:params:xml:ns:xmpp-sasl"
+const QString &saslNamespace();
+
+} // namespace vexal
