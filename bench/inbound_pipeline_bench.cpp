@@ -22,10 +22,14 @@
 
 namespace {
 
-// Three counting handlers in the process-wide router, for as long as this lives.
+// Three counting handlers in the process-wide router, for as long as this
+// lives, behind a handler for PEP events as the client registers it first
+// (the corpus holds none, so it only costs its matching).
 class CountingHandlers {
 public:
     CountingHandlers() {
+        vexal::Router::instance().addHandler(
+            vexal::Handler(kHandlerPrefix + kPepName, [](const vexal::PacketPtr &) {}).descendant());
         for (std::size_t i = 0; i < kNames.size(); ++i) {
             vexal::Router::instance().addHandler(
                 vexal::Handler(kHandlerPrefix + kNames[i], [this, i](const vexal::PacketPtr &) { ++counts_[i]; })
@@ -33,6 +37,7 @@ public:
         }
     }
     ~CountingHandlers() {
+        vexal::Router::instance().removeHandler(kHandlerPrefix + kPepName);
         for (const QString &name : kNames)
             vexal::Router::instance().removeHandler(kHandlerPrefix + name);
     }
@@ -43,15 +48,19 @@ public:
 
 private:
     inline static const QString kHandlerPrefix = QStringLiteral("bench.");
+    inline static const QString kPepName = QStringLiteral("pep");
     inline static const std::array<QString, 3> kNames = {QStringLiteral("message"), QStringLiteral("presence"),
                                                          QStringLiteral("iq")};
     std::array<std::size_t, 3> counts_{};
 };
 
-void BM_VexalPipeline(benchmark::State &state) {
+// Reads the corpus through the pipeline. Written lines are formatted as in
+// the app, then dropped; `debugLines` decides whether the router's line per
+// packet is among them.
+void readThroughPipeline(benchmark::State &state, bool debugLines) {
     const auto &corpus = bench::inboundCorpus();
-    // Lines are formatted as in the app, then dropped.
     vexal::Log quiet([](std::string_view) {});
+    quiet.setEnabled(vexal::LogLevel::Debug, debugLines);
     bench::NullTransport transport;
     CountingHandlers handlers;
     const std::optional<QString> noStreamNamespace;
@@ -74,7 +83,13 @@ void BM_VexalPipeline(benchmark::State &state) {
     }
     bench::reportInbound(state, corpus, handlers.total(), memory);
 }
+
+void BM_VexalPipeline(benchmark::State &state) { readThroughPipeline(state, false); }
 BENCHMARK(BM_VexalPipeline)->Unit(benchmark::kMillisecond);
+
+// The same with a debug line formatted for every routed packet.
+void BM_VexalPipelineDebugLog(benchmark::State &state) { readThroughPipeline(state, true); }
+BENCHMARK(BM_VexalPipelineDebugLog)->Unit(benchmark::kMillisecond);
 
 void BM_BareExpat(benchmark::State &state) {
     const auto &corpus = bench::inboundCorpus();

@@ -52,42 +52,62 @@ struct RawParts {
     std::optional<QString> resource;
 };
 
+// Where the separators of a well-formed address are: "@" (if there is a
+// localpart) and "/" (if there is a resourcepart).
+struct PartBounds {
+    qsizetype at = -1;
+    qsizetype slash = -1;
+};
+
 // localpart (1-1023 units, none of " & ' / : < > @) "@", then a domainpart
 // (1-1023 units, no "/" or "@"), then optionally "/" and a resourcepart
 // (1-1023 units of anything but line breaks; "/" and "@" allowed).
-std::optional<RawParts> splitParts(const QString &text) {
-    RawParts parts;
-    const qsizetype slash = text.indexOf(u'/');
-    const qsizetype prefixEnd = slash < 0 ? text.size() : slash;
-    const QStringView prefix = QStringView(text).first(prefixEnd);
+std::optional<PartBounds> findParts(QStringView text) {
+    PartBounds bounds;
+    bounds.slash = text.indexOf(u'/');
+    const qsizetype prefixEnd = bounds.slash < 0 ? text.size() : bounds.slash;
+    const QStringView prefix = text.first(prefixEnd);
 
-    const qsizetype at = prefix.indexOf(u'@');
+    bounds.at = prefix.indexOf(u'@');
     QStringView domain = prefix;
-    if (at >= 0) {
-        const QStringView local = prefix.first(at);
+    if (bounds.at >= 0) {
+        const QStringView local = prefix.first(bounds.at);
         if (local.isEmpty() || local.size() > kMaxPartUnits)
             return std::nullopt;
         for (const QChar ch : local) {
             if (isForbiddenInLocalpart(ch))
                 return std::nullopt;
         }
-        parts.local = local.toString();
-        domain = prefix.sliced(at + 1);
+        domain = prefix.sliced(bounds.at + 1);
     }
     if (domain.isEmpty() || domain.size() > kMaxPartUnits || domain.contains(u'@'))
         return std::nullopt;
-    parts.domain = domain.toString();
 
-    if (slash >= 0) {
-        const QStringView resource = QStringView(text).sliced(slash + 1);
+    if (bounds.slash >= 0) {
+        const QStringView resource = text.sliced(bounds.slash + 1);
         if (resource.isEmpty() || resource.size() > kMaxPartUnits)
             return std::nullopt;
         for (const QChar ch : resource) {
             if (isLineBreak(ch))
                 return std::nullopt;
         }
-        parts.resource = resource.toString();
     }
+    return bounds;
+}
+
+std::optional<RawParts> splitParts(const QString &text) {
+    const auto bounds = findParts(text);
+    if (!bounds)
+        return std::nullopt;
+    const QStringView view(text);
+    const qsizetype domainStart = bounds->at + 1;
+    const qsizetype domainEnd = bounds->slash < 0 ? text.size() : bounds->slash;
+    RawParts parts;
+    if (bounds->at >= 0)
+        parts.local = view.first(bounds->at).toString();
+    parts.domain = view.sliced(domainStart, domainEnd - domainStart).toString();
+    if (bounds->slash >= 0)
+        parts.resource = view.sliced(bounds->slash + 1).toString();
     return parts;
 }
 
@@ -227,29 +247,46 @@ JabberID::JabberID(const QString &text) {
     if (!parts)
         throw JabberIDException(QStringLiteral("JID could not be parsed"));
 
+    QString node;
     if (parts->local)
-        node_ = preparePart(*parts->local, kLocalpartRules);
-    domain_ = validateDomain(parts->domain);
+        node = preparePart(*parts->local, kLocalpartRules);
+    const QString domain = validateDomain(parts->domain);
+    QString resource;
     if (parts->resource)
-        resource_ = preparePart(*parts->resource, kResourcepartRules);
-    formBareAndFull();
+        resource = preparePart(*parts->resource, kResourcepartRules);
+
+    // Prepared parts may hold "@" or "/" no longer (a resource may), so the
+    // bounds come from their lengths rather than from searching the text.
+    full_ = node.isEmpty() ? domain : node + u'@' + domain;
+    at_ = node.isEmpty() ? -1 : node.size();
+    if (!resource.isEmpty()) {
+        slash_ = full_.size();
+        full_ += u'/' + resource;
+    }
 }
 
 JabberID JabberID::unvalidated(const QString &text) {
-    auto parts = splitParts(text);
-    if (!parts)
+    // Only the bounds of the parts: received stanzas carry two addresses
+    // each, and most are never taken apart.
+    const auto bounds = findParts(text);
+    if (!bounds)
         throw JabberIDException(QStringLiteral("JID could not be parsed"));
     JabberID jid;
-    jid.node_ = parts->local.value_or(QString());
-    jid.domain_ = std::move(parts->domain);
-    jid.resource_ = parts->resource.value_or(QString());
-    jid.formBareAndFull();
+    jid.full_ = text;
+    jid.at_ = bounds->at;
+    jid.slash_ = bounds->slash;
     return jid;
 }
 
-void JabberID::formBareAndFull() {
-    bare_ = node_.isEmpty() ? domain_ : node_ + u'@' + domain_;
-    full_ = resource_.isEmpty() ? bare_ : bare_ + u'/' + resource_;
+QString JabberID::node() const { return at_ < 0 ? QString() : full_.first(at_); }
+
+QString JabberID::domain() const {
+    const qsizetype start = at_ + 1;
+    return full_.sliced(start, (slash_ < 0 ? full_.size() : slash_) - start);
 }
+
+QString JabberID::resource() const { return slash_ < 0 ? QString() : full_.sliced(slash_ + 1); }
+
+QString JabberID::bare() const { return slash_ < 0 ? full_ : full_.first(slash_); }
 
 } // namespace vexal

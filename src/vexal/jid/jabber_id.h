@@ -20,10 +20,11 @@ public:
     // Throws JabberIDException("JID could not be parsed") when it cannot be split.
     static JabberID unvalidated(const QString &text);
 
-    const QString &node() const noexcept { return node_; }
-    const QString &domain() const noexcept { return domain_; }
-    const QString &resource() const noexcept { return resource_; }
-    const QString &bare() const noexcept { return bare_; }
+    // The parts are cut from the full address when asked for.
+    QString node() const;
+    QString domain() const;
+    QString resource() const;
+    QString bare() const;
     const QString &full() const noexcept { return full_; }
 
     QString toString() const { return full_; }
@@ -32,19 +33,14 @@ public:
 
 private:
     JabberID() = default;
-    void formBareAndFull();
 
-    QString node_;
-    QString domain_;
-    QString resource_;
-    QString bare_;
     QString full_;
+    qsizetype at_ = -1;    // the "@" after the localpart; -1 without one
+    qsizetype slash_ = -1; // the "/" before the resourcepart; -1 without one
 };
 
-inline std::size_t qHash(const JabberID &jid, std::size_t seed = 0) noexcept {
-    return qHash(jid.node(), seed) ^ qHash(jid.domain(), seed) ^ qHash(jid.resource(), seed) ^
-           qHash(jid.bare(), seed) ^ qHash(jid.full(), seed);
-}
+// The full address decides the parts, so it alone is hashed.
+inline std::size_t qHash(const JabberID &jid, std::size_t seed = 0) noexcept { return qHash(jid.full(), seed); }
 
 } // namespace vexal
 

@@ -88,6 +88,8 @@ QTime localTimeNow() {
 }
 
 void Log::write(const LogEvent &event) {
+    if (!isEnabled(event.level))
+        return;
     const QByteArray line = (formatLine(event, localTimeNow()) + u'\n').toUtf8();
     sink_(std::string_view(line.constData(), std::size_t(line.size())));
 }

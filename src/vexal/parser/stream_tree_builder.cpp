@@ -22,6 +22,10 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
                                    QStringLiteral("Inbound XML nests deeper than %1 levels").arg(maxDepth_));
     }
     auto element = std::make_unique<XmlElement>(names_.get(name));
+    std::size_t attributeCount = 0;
+    while (attributes[2 * attributeCount])
+        ++attributeCount;
+    element->reserveAttributes(attributeCount);
     for (const char **attribute = attributes; *attribute; attribute += 2) {
         // Namespace declarations repeat as often as names do.
         const bool declaration = std::strncmp(attribute[0], "xmlns", 5) == 0;

@@ -58,11 +58,22 @@ void XmlElement::adoptChildren() {
 }
 
 QStringView localNameOf(QStringView qualifiedName) {
+    // Names are short: a plain scan beats the general search.
+    for (qsizetype i = 0; i < qualifiedName.size(); ++i) {
+        if (qualifiedName[i] == u':')
+            return qualifiedName.sliced(i + 1);
+    }
+    return qualifiedName;
+}
+
+QString localNameStringOf(const QString &qualifiedName) {
     const qsizetype colon = qualifiedName.indexOf(u':');
     return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
 }
 
 QStringView XmlElement::localName() const noexcept { return localNameOf(name_); }
+
+QString XmlElement::localNameString() const { return localNameStringOf(name_); }
 
 QStringView XmlElement::prefix() const noexcept {
     const qsizetype colon = name_.indexOf(u':');

@@ -57,6 +57,9 @@ public:
 
     const QString &qualifiedName() const noexcept { return name_; }
     QStringView localName() const noexcept;
+    // The local name as a string of its own; shares the qualified name's
+    // text when there is no prefix.
+    QString localNameString() const;
     QStringView prefix() const noexcept; // empty when the name has none
 
     const XmlElement *parent() const noexcept { return parent_; }
@@ -67,6 +70,7 @@ public:
     bool hasAttribute(QStringView qualifiedName) const;
     // Replaces the value of an attribute of that name, else appends it.
     void setAttribute(const QString &qualifiedName, const QString &value);
+    void reserveAttributes(std::size_t count) { attributes_.reserve(count); }
     // Appends without looking for an existing attribute (for parsers).
     void appendAttribute(QString qualifiedName, QString value);
 
@@ -79,6 +83,10 @@ public:
 
     // Child elements in document order.
     std::vector<const XmlElement *> childElements() const;
+
+    // The same without collecting them: for loops on the inbound path.
+    class ChildElementRange;
+    ChildElementRange childElementRange() const noexcept;
     // The first child element with this local name, if any.
     const XmlElement *firstChild(QStringView localName) const;
     // All descendant text joined in document order.
@@ -107,8 +115,46 @@ private:
     const XmlElement *parent_ = nullptr;
 };
 
+// Walks the element children of an element, skipping text.
+class XmlElement::ChildElementRange {
+public:
+    class Iterator {
+    public:
+        using Nodes = std::vector<XmlNode>::const_iterator;
+        Iterator(Nodes at, Nodes end) : at_(at), end_(end) { skipText(); }
+        const XmlElement *operator*() const { return &at_->element(); }
+        Iterator &operator++() {
+            ++at_;
+            skipText();
+            return *this;
+        }
+        bool operator==(const Iterator &other) const { return at_ == other.at_; }
+
+    private:
+        void skipText() {
+            while (at_ != end_ && !at_->isElement())
+                ++at_;
+        }
+        Nodes at_;
+        Nodes end_;
+    };
+
+    explicit ChildElementRange(const std::vector<XmlNode> &nodes) : nodes_(nodes) {}
+    Iterator begin() const { return {nodes_.begin(), nodes_.end()}; }
+    Iterator end() const { return {nodes_.end(), nodes_.end()}; }
+
+private:
+    const std::vector<XmlNode> &nodes_;
+};
+
+inline XmlElement::ChildElementRange XmlElement::childElementRange() const noexcept {
+    return ChildElementRange(children_);
+}
+
 // The part of a qualified name after its prefix ("xml:lang" -> "lang").
 QStringView localNameOf(QStringView qualifiedName);
+// The same as a string; shares the name's text when it has no prefix.
+QString localNameStringOf(const QString &qualifiedName);
 
 // Escapes text content: & < > (and a carriage return, which would otherwise
 // be normalised away by the reader).

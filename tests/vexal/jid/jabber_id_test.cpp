@@ -108,6 +108,56 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"tab\t@example..com/\t", "Nodeprep failed"},
         InvalidCase{"alice@example..com/\t", "Domain containing too many dots: example..com"}));
 
+struct UnvalidatedCase {
+    QString input;
+    QString node;
+    QString domain;
+    QString resource;
+    QString bare;
+};
+
+void PrintTo(const UnvalidatedCase &c, std::ostream *os) { *os << c.input.toStdString(); }
+
+class UnvalidatedJabberID : public ::testing::TestWithParam<UnvalidatedCase> {};
+
+TEST_P(UnvalidatedJabberID, SplitsWithoutPreparingAndKeepsTheText) {
+    const auto &c = GetParam();
+    const JabberID jid = JabberID::unvalidated(c.input);
+    EXPECT_EQ(jid.node(), c.node);
+    EXPECT_EQ(jid.domain(), c.domain);
+    EXPECT_EQ(jid.resource(), c.resource);
+    EXPECT_EQ(jid.bare(), c.bare);
+    EXPECT_EQ(jid.full(), c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnvalidatedJabberID,
+    ::testing::Values(UnvalidatedCase{"Alice@Example.COM/Desk", "Alice", "Example.COM", "Desk", "Alice@Example.COM"},
+                      UnvalidatedCase{"example.com", "", "example.com", "", "example.com"},
+                      UnvalidatedCase{"example.com/desk", "", "example.com", "desk", "example.com"},
+                      UnvalidatedCase{"a@b.c/x/y@z", "a", "b.c", "x/y@z", "a@b.c"},
+                      UnvalidatedCase{"tab\t@x.org", "tab\t", "x.org", "", "tab\t@x.org"}));
+
+TEST(JabberID, UnvalidatedRefusesWhatCannotBeSplit) {
+    for (const QString text : {"", "a@b@c", "@example.com", "alice@", "alice@example.com/", "al:ice@x.org"})
+        EXPECT_THROW(JabberID::unvalidated(text), JabberIDException) << text.toStdString();
+}
+
+TEST(JabberID, PartsFollowThePreparedTextEvenWhenTheDomainDecodesToAnAtSign) {
+    const JabberID jid("Alice@ex%40ample.com/r/s");
+    EXPECT_EQ(jid.node(), "alice");
+    EXPECT_EQ(jid.domain(), "ex@ample.com");
+    EXPECT_EQ(jid.resource(), "r/s");
+    EXPECT_EQ(jid.bare(), "alice@ex@ample.com");
+    EXPECT_EQ(jid.full(), "alice@ex@ample.com/r/s");
+    const JabberID domainOnly("ex%40ample.com");
+    EXPECT_EQ(domainOnly.node(), "");
+    EXPECT_EQ(domainOnly.domain(), "ex@ample.com");
+    // Same text, other parts: not the same address.
+    EXPECT_NE(JabberID::unvalidated("ex@ample.com"), domainOnly);
+    EXPECT_EQ(JabberID::unvalidated("alice@example.com/r"), JabberID("alice@example.com/r"));
+}
+
 TEST(JabberID, ComparesAndHashesByAllParts) {
     const JabberID a("Alice@example.com/Phone");
     const JabberID same("alice@example.com/Phone");

@@ -57,6 +57,46 @@ TEST(Log, OutOfOrderDestructionNeverLeavesADanglingLogger) {
     EXPECT_EQ(newer.lines.size(), 1u);
 }
 
+TEST(Log, LazyTextIsWrittenLikeAnyOtherLine) {
+    CapturedLog lazy;
+    lazy.log.debug([] { return QStringLiteral("[STANZA_RX] Router -> no handler for iq"); });
+    lazy.log.error([] { return QStringLiteral("e"); });
+    ASSERT_EQ(lazy.lines.size(), 2u);
+    EXPECT_NE(lazy.lines[0].find("\x1b[38;5;4m[STANZA_RX] Router -> no handler for iq\x1b[0m\n"), std::string::npos);
+    EXPECT_NE(lazy.lines[1].find("\x1b[38;5;1me\x1b[0m\n"), std::string::npos);
+}
+
+TEST(Log, LevelsTurnedOffAreNeitherFormattedNorWritten) {
+    CapturedLog captured;
+    captured.log.setEnabled(LogLevel::Debug, false);
+    int made = 0;
+    captured.log.debug([&] {
+        ++made;
+        return QStringLiteral("d");
+    });
+    captured.log.debug("d");
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(captured.lines.empty());
+    EXPECT_FALSE(captured.log.isEnabled(LogLevel::Debug));
+    captured.log.info("still written");
+    EXPECT_EQ(captured.lines.size(), 1u);
+    captured.log.setEnabled(LogLevel::Debug, true);
+    captured.log.debug("d");
+    EXPECT_EQ(captured.lines.size(), 2u);
+}
+
+TEST(Log, ALoggerWithoutASinkWantsNothing) {
+    Log silent{Log::Sink{}};
+    int made = 0;
+    silent.error([&] {
+        ++made;
+        return QStringLiteral("e");
+    });
+    silent.info("i");
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(silent.isEnabled(LogLevel::Error));
+}
+
 TEST(AnsiPen, ClampsColoursAndWritesTheBackgroundOnce) {
     EXPECT_EQ(AnsiPen(300).foreground(), 255);
     EXPECT_EQ(AnsiPen(-4).foreground(), 0);

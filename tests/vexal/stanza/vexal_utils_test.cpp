@@ -1,3 +1,4 @@
+#include "vexal/stanza/stanza.h"
 #include "vexal/stanza/vexal_utils.h"
 #include "vexal/vexal_internal_exception.h"
 
@@ -66,6 +67,47 @@ TEST(VexalUtils, XmlElementSkipsEmptyKeysAndMissingValues) {
     child.appendAttribute("xmlns", "urn:xmpp:delay");
     EXPECT_EQ(VexalUtils::generateNamespacedElement(child), "{urn:xmpp:delay}delay");
     EXPECT_EQ(VexalUtils::generateNamespacedElement(XmlElement("p:delay")), "{null}delay");
+}
+
+TEST(VexalUtils, HasTagAgreesWithTheFormedTag) {
+    XmlElement delay("delay");
+    delay.appendAttribute("xmlns", "urn:xmpp:delay");
+    XmlElement prefixed("p:delay");
+    XmlElement emptyNamespace("x");
+    emptyNamespace.appendAttribute("xmlns", "");
+    const std::vector<const XmlElement *> elements{&delay, &prefixed, &emptyNamespace};
+    const QStringList tags{"{urn:xmpp:delay}delay", "{null}delay", "{}x", "{urn:xmpp:delay}dela", "urn:xmpp:delay}delay",
+                           "{urn:xmpp:delay}delay}", "{urn:xmpp}delay", "", "}", "{null}x"};
+    for (const XmlElement *element : elements) {
+        for (const QString &tag : tags) {
+            EXPECT_EQ(VexalUtils::hasTag(*element, tag), VexalUtils::generateNamespacedElement(*element) == tag)
+                << element->qualifiedName().toStdString() << " " << tag.toStdString();
+        }
+    }
+}
+
+TEST(Stanza, PayloadFromChildReadsByTheChildsOwnTag) {
+    XmlElement delay("delay");
+    delay.appendAttribute("xmlns", "urn:xmpp:delay");
+    delay.appendAttribute("stamp", "2026-01-01T00:00:00Z");
+    const auto byChild = vexal::Stanza::tryPayloadFromChild(delay);
+    const auto byTag = vexal::Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(delay), delay);
+    ASSERT_TRUE(byChild && byTag);
+    EXPECT_TRUE(byChild->equals(*byTag));
+    EXPECT_EQ(byChild->name(), "delay");
+
+    // Without its own xmlns, or with a namespace declared under a prefix, no tag matches.
+    XmlElement inherited("delay");
+    inherited.appendAttribute("stamp", "2026-01-01T00:00:00Z");
+    EXPECT_EQ(vexal::Stanza::tryPayloadFromChild(inherited), nullptr);
+    XmlElement prefixed("d:delay");
+    prefixed.appendAttribute("xmlns:d", "urn:xmpp:delay");
+    EXPECT_EQ(vexal::Stanza::tryPayloadFromChild(prefixed), nullptr);
+    XmlElement unknown("delay");
+    unknown.appendAttribute("xmlns", "urn:example:other");
+    EXPECT_EQ(vexal::Stanza::tryPayloadFromChild(unknown), nullptr);
+    EXPECT_EQ(vexal::Stanza::tryPayloadFromXml("{urn:xmpp:delay}delay}", delay), nullptr);
+    EXPECT_EQ(vexal::Stanza::tryPayloadFromXml("urn:xmpp:delay}delay", delay), nullptr);
 }
 
 struct ExceptionCase {

@@ -67,4 +67,30 @@ TEST(XmlElement, InnerTextJoinsDescendantTextAndAttributesKeepOrder) {
     EXPECT_EQ(element.attributes()[2].name, "id");
 }
 
+TEST(XmlElement, ChildElementRangeSkipsTextLikeChildElements) {
+    XmlElement element("p");
+    element.appendText(u"lead ");
+    element.appendChild(XmlElement("a"));
+    element.appendText(u" middle ");
+    element.appendChild(XmlElement("b"));
+    element.appendText(u" tail");
+    std::vector<const XmlElement *> walked;
+    for (const XmlElement *child : element.childElementRange())
+        walked.push_back(child);
+    EXPECT_EQ(walked, element.childElements());
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[1]->qualifiedName(), "b");
+    int none = 0;
+    for ([[maybe_unused]] const XmlElement *child : XmlElement("empty").childElementRange())
+        ++none;
+    EXPECT_EQ(none, 0);
+}
+
+TEST(XmlElement, LocalNameStringSharesAnUnprefixedName) {
+    const XmlElement plain("message");
+    EXPECT_TRUE(plain.localNameString().isSharedWith(plain.qualifiedName()));
+    EXPECT_EQ(XmlElement("stream:features").localNameString(), "features");
+    EXPECT_EQ(vexal::localNameStringOf("xml:lang"), "lang");
+}
+
 } // namespace

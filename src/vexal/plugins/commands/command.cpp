@@ -35,9 +35,9 @@ Command Command::fromXml(const XmlElement &element) {
     command.node = attributeByLocalName(element, u"node");
     command.sessionid = attributeByLocalName(element, u"sessionid");
     command.status = attributeByLocalName(element, u"status");
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"actions") {
-            for (const XmlElement *action : child->childElements())
+            for (const XmlElement *action : child->childElementRange())
                 command.actions.push_back(action->localName().toString());
         } else {
             command.payloads.push_back(readPayload(*child));

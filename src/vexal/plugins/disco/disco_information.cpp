@@ -12,7 +12,7 @@ DiscoInformation DiscoInformation::fromXml(const XmlElement &element) {
         throw VexalInternalException::invalidNode(element.localName().toString(), QStringLiteral("query"));
     DiscoInformation information;
     information.node = attributeByLocalName(element, u"node");
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"identity")
             information.identities.push_back(Identity::fromXml(*child));
         else if (child->localName() == u"feature")

@@ -12,7 +12,7 @@ DiscoItems DiscoItems::fromXml(const XmlElement &element) {
         throw VexalInternalException::invalidNode(element.localName().toString(), QStringLiteral("query"));
     DiscoItems list;
     list.node = attributeByLocalName(element, u"node");
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"item")
             list.items.push_back(DiscoItem::fromXml(*child));
     }

@@ -14,7 +14,7 @@ Field Field::fromXml(const XmlElement &element) {
     field.label = attributeByLocalName(element, u"label");
     if (const auto wireName = attributeByLocalName(element, u"type"))
         field.type = fieldTypeFromWireName(*wireName);
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView name = child->localName();
         if (name == u"desc")
             field.description = child->innerText();

@@ -17,17 +17,17 @@ Form Form::fromXml(const XmlElement &element) {
     if (!wireType)
         throw MissingAttributeError(element.localName().toString().toStdString(), "type");
     Form form(formTypeFromWireName(*wireType));
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView name = child->localName();
         if (name == u"instructions") {
             form.instructions = child->innerText();
         } else if (name == u"field") {
             form.fields.push_back(Field::fromXml(*child));
         } else if (name == u"reported") {
-            for (const XmlElement *column : child->childElements())
+            for (const XmlElement *column : child->childElementRange())
                 form.reported = Field::fromXml(*column);
         } else if (name == u"item") {
-            for (const XmlElement *cell : child->childElements())
+            for (const XmlElement *cell : child->childElementRange())
                 form.fields.push_back(Field::fromXml(*cell));
         }
         // "title" and anything else are not kept.

@@ -16,7 +16,7 @@ const QString &Forwarded::tag() {
 
 Forwarded Forwarded::fromXml(const XmlElement &element) {
     Forwarded forwarded;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"delay")
             forwarded.delay = DelayStanza::fromXml(*child);
         else if (child->localName() == u"message")

@@ -15,9 +15,9 @@ const QString &InboxFin::legacyTag() {
 
 InboxFin InboxFin::fromXml(const XmlElement &element) {
     InboxFin fin;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QString &name = child->qualifiedName();
-        if (VexalUtils::generateNamespacedElement(*child) == RSMSet::tag())
+        if (VexalUtils::hasTag(*child, RSMSet::tag()))
             fin.set = RSMSet::fromXml(*child);
         else if (name == u"active-conversations")
             fin.activeConversations = parseDecimal(child->innerText());

@@ -18,8 +18,8 @@ InboxQuery InboxQuery::fromXml(const XmlElement &element) {
     query.unreadOnly = unreadOnly == u"true" || unreadOnly == u"1";
     const auto messages = element.attribute(u"messages");
     query.messages = !(messages == u"false" || messages == u"0");
-    for (const XmlElement *child : element.childElements()) {
-        if (VexalUtils::generateNamespacedElement(*child) == RSMSet::tag())
+    for (const XmlElement *child : element.childElementRange()) {
+        if (VexalUtils::hasTag(*child, RSMSet::tag()))
             query.set = RSMSet::fromXml(*child);
     }
     return query;

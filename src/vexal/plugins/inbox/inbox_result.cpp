@@ -23,8 +23,8 @@ InboxResult InboxResult::fromXml(const XmlElement &element) {
     if (const auto unread = element.attribute(u"unread"))
         result.unread = parseDecimal(*unread);
     result.id = element.attribute(u"id");
-    for (const XmlElement *child : element.childElements()) {
-        if (VexalUtils::generateNamespacedElement(*child) == Forwarded::tag())
+    for (const XmlElement *child : element.childElementRange()) {
+        if (VexalUtils::hasTag(*child, Forwarded::tag()))
             result.forwarded = Forwarded::fromXml(*child);
         else if (child->localName() == u"mute")
             parseDecimal(child->innerText()); // a malformed mute still fails the reading

@@ -20,8 +20,8 @@ MAMFin MAMFin::fromXml(const XmlElement &element) {
     fin.complete = element.attribute(u"complete") == u"true";
     if (const auto stable = element.attribute(u"stable"))
         fin.stable = *stable == u"true";
-    for (const XmlElement *child : element.childElements()) {
-        if (VexalUtils::generateNamespacedElement(*child) == RSMSet::tag())
+    for (const XmlElement *child : element.childElementRange()) {
+        if (VexalUtils::hasTag(*child, RSMSet::tag()))
             fin.set = RSMSet::fromXml(*child);
     }
     return fin;

@@ -13,7 +13,7 @@ const QString &MAMMetadata::tag() {
 
 MAMMetadata MAMMetadata::fromXml(const XmlElement &element) {
     MAMMetadata metadata;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"start")
             metadata.start = Node::fromXml(*child);
         else if (child->localName() == u"end")

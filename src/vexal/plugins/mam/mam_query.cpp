@@ -13,7 +13,7 @@ const QString &MAMQuery::tag() {
 
 MAMQuery MAMQuery::fromXml(const XmlElement &element) {
     MAMQuery query;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QString childTag = VexalUtils::generateNamespacedElement(*child);
         if (childTag == RSMSet::tag())
             query.set = RSMSet::fromXml(*child);

@@ -16,8 +16,8 @@ MAMResult MAMResult::fromXml(const XmlElement &element) {
     MAMResult result;
     result.id = element.attribute(u"id");
     result.queryid = element.attribute(u"queryid");
-    for (const XmlElement *child : element.childElements()) {
-        if (VexalUtils::generateNamespacedElement(*child) == Forwarded::tag())
+    for (const XmlElement *child : element.childElementRange()) {
+        if (VexalUtils::hasTag(*child, Forwarded::tag()))
             result.forwarded = Forwarded::fromXml(*child);
     }
     return result;

@@ -24,7 +24,7 @@ const QString &RSMSet::tag() {
 
 RSMSet RSMSet::fromXml(const XmlElement &element) {
     RSMSet set;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"max") {
             set.max = parseDecimal(child->innerText());

@@ -33,7 +33,7 @@ const QString &Mood::xmlNamespace() {
 
 Mood Mood::fromXml(const XmlElement &element) {
     Mood mood;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"text")
             mood.text = child->innerText();
         else

@@ -38,13 +38,13 @@ void appendItemsElements(XmlElement &event, const PubSubEvent::ByNode<T> &map) {
 
 PubSubEvent PubSubEvent::fromXml(const XmlElement &element) {
     PubSubEvent event;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"delete") {
             event.deletes.push_back(Node::fromXml(*child));
         } else if (child->localName() == u"items") {
             const QString node = child->attribute(u"node").value_or(QString());
             std::vector<PubSubItem> &items = entryFor(event.items, node);
-            for (const XmlElement *entry : child->childElements()) {
+            for (const XmlElement *entry : child->childElementRange()) {
                 if (entry->localName() == u"item")
                     items.push_back(PubSubItem::fromXml(*entry));
                 else if (entry->localName() == u"retract")

@@ -19,7 +19,7 @@ PubSubItem PubSubItem::fromXml(const XmlElement &element) {
     PubSubItem item;
     item.id = element.attribute(u"id");
     item.publisher = element.attribute(u"publisher");
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"tune")
             item.tune = Tune::fromXml(*child);
         else if (child->localName() == u"mood")

@@ -7,7 +7,7 @@ namespace vexal {
 PubSubPublish PubSubPublish::fromXml(const XmlElement &element) {
     PubSubPublish publish;
     publish.node = element.attribute(u"node");
-    for (const XmlElement *child : element.childElements())
+    for (const XmlElement *child : element.childElementRange())
         publish.item = PubSubItem::fromXml(*child);
     return publish;
 }

@@ -10,7 +10,7 @@ PubSubRetract PubSubRetract::fromXml(const XmlElement &element) {
     retract.node = element.attribute(u"node");
     retract.notify = element.attribute(u"notify");
     retract.id = element.attribute(u"id");
-    for (const XmlElement *child : element.childElements())
+    for (const XmlElement *child : element.childElementRange())
         retract.item = PubSubItem::fromXml(*child);
     return retract;
 }

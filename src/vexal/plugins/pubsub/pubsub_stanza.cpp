@@ -16,7 +16,7 @@ QString pubsubNamespace(bool owner) {
 PubSubStanza PubSubStanza::fromXml(const XmlElement &element) {
     PubSubStanza pubsub;
     pubsub.owner = element.namespaceUri() == pubsubNamespace(true);
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"publish") {
             pubsub.publish = PubSubPublish::fromXml(*child);
@@ -26,7 +26,7 @@ PubSubStanza PubSubStanza::fromXml(const XmlElement &element) {
             pubsub.configuration = Node::fromXml(*child);
         } else if (local == u"items") {
             pubsub.itemsNode = child->attribute(u"node");
-            for (const XmlElement *item : child->childElements())
+            for (const XmlElement *item : child->childElementRange())
                 pubsub.items.push_back(PubSubItem::fromXml(*item));
         } else {
             pubsub.nodes.push_back(Node::fromXml(*child));

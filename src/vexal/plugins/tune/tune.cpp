@@ -21,7 +21,7 @@ const QString &Tune::xmlNamespace() {
 
 Tune Tune::fromXml(const XmlElement &element) {
     Tune tune;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"artist")
             tune.artist = child->innerText();

@@ -38,7 +38,7 @@ VCard4 VCard4::fromXml(const XmlElement &element) {
     static const QString nameKeys[] = {QStringLiteral("surname"), QStringLiteral("given"),
                                        QStringLiteral("additional")};
     VCard4 vcard;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"fn") {
             assignIfPresent(vcard.fullName, childText(*child, u"text"));

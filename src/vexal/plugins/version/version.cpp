@@ -13,7 +13,7 @@ const QString &Version::tag() {
 
 Version Version::fromXml(const XmlElement &element) {
     Version version;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"name")
             version.softwareName = child->innerText();
