@@ -29,6 +29,11 @@ Handler &Handler::descendant() {
     return *this;
 }
 
+Handler &Handler::owner(const PacketTransport *transport) {
+    owner_ = transport;
+    return *this;
+}
+
 bool Handler::matches(const Packet &packet) const {
     for (const auto &matcher : matchers_) {
         if (matcher->matches(packet))

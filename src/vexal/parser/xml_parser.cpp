@@ -1,5 +1,9 @@
 #include "vexal/parser/xml_parser.h"
 
+#include "vexal/client/sm_namespace.h"
+#include "vexal/client/stream_features.h"
+#include "vexal/client/stream_management.h"
+#include "vexal/sasl/sasl_packet_reader.h"
 #include "vexal/stanza/error_stanza.h"
 #include "vexal/stanza/iq.h"
 #include "vexal/stanza/message.h"
@@ -29,11 +33,15 @@ PacketPtr XmlParser::nextPacket(const XmlElement &element, const std::optional<Q
     if (ns == stream) {
         if (local == u"error")
             return std::make_shared<ErrorStanza>(ErrorStanza::fromXml(element));
+        if (local == u"features")
+            return std::make_shared<StreamFeatures>(StreamFeatures::fromXml(element));
         throw VexalInternalException::unexpectedPacket(element.attribute(u"xmlns").value_or(QStringLiteral("null")),
                                                        local.toString());
     }
     if (ns == sasl)
-        throw VexalInternalException::unexpectedPacket(ns, local.toString());
+        return SASLPacketReader::parse(element);
+    if (ns == smNamespace())
+        return StreamManagement::parse(element);
     throw VexalInternalException::unknownNamespace(ns);
 }
 

@@ -39,7 +39,8 @@ QCoro::Task<void> BatchHandOver::writeInTurn(std::shared_ptr<State> state) {
         state->queue.pop_front();
         // A failing batch must not stall the ones behind it.
         try {
-            co_await state->action(std::move(batch));
+            auto awaited = state->action(std::move(batch));
+            co_await std::move(awaited);
         } catch (const VexalException &error) {
             Log::current().error(QStringLiteral("Error flushing batch: ") + error.toString());
         } catch (const std::exception &error) {

@@ -26,6 +26,8 @@ public:
 
     // Packets of the batches still waiting for their turn.
     std::size_t queuedPackets() const noexcept;
+    // Whether a batch is being written or waits for its turn.
+    bool isBusy() const noexcept { return state_->writing || !state_->queue.empty(); }
 
 private:
     struct State {

@@ -36,6 +36,8 @@ public:
     bool isDisposed() const noexcept { return disposed_; }
     // Packets held for the next batch.
     std::size_t pendingCount() const noexcept { return pending_.size(); }
+    // Whether handed-over batches are still being written.
+    bool isWriting() const noexcept { return handOver_.isBusy(); }
 
 private:
     void flush();

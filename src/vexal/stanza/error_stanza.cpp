@@ -14,7 +14,7 @@ ErrorStanza ErrorStanza::fromXml(const XmlElement &element) {
         error.code = parseDecimal(*code);
     if (auto type = element.attribute(u"type"); type && !type->isEmpty())
         error.type = std::move(type);
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"text")
             error.text = child->innerText();
         else if (child->localName() == u"reason")

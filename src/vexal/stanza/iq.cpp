@@ -17,18 +17,19 @@ IQ IQ::fromXml(const XmlElement &element) {
         throw VexalInternalException::invalidNode(element.localName().toString(), QStringLiteral("iq"));
     IQ iq;
     iq.loadAttributes(element);
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         if (child->localName() == u"error") {
             iq.error = ErrorStanza::fromXml(*child);
             continue;
         }
-        const QString tag = VexalUtils::generateNamespacedElement(*child);
         try {
-            if (auto payload = Stanza::tryPayloadFromXml(tag, *child)) {
+            if (auto payload = Stanza::tryPayloadFromChild(*child)) {
                 iq.payload = std::move(payload);
                 continue;
             }
-            Log::current().warning(VexalInternalException::stanzaNotFound(child->localName().toString(), tag).message());
+            Log::current().warning(VexalInternalException::stanzaNotFound(
+                                       child->localName().toString(), VexalUtils::generateNamespacedElement(*child))
+                                       .message());
         } catch (const VexalException &e) {
             Log::current().warning(e.message());
         }

@@ -32,15 +32,45 @@ QCoro::Task<void> runCallbacks(PendingAnswer answer, IQ::ResultCallback callback
     }
 }
 
-void registerAnswerHandler(const QString &name, const QString &id, QPointer<PacketTransport> transport,
-                           PendingAnswer answer, IQ::ResultCallback callback, IQ::FailureCallback failureCallback) {
-    Handler handler(name, [name, id, transport, answer, callback, failureCallback](const PacketPtr &packet) mutable {
+QString lowerBare(const JabberID &jid) { return jid.bare().toLower(); }
+
+// An answer counts only from the entity the request went to. A request to our
+// own account (or to no one) is answered by our server: no sender, our domain,
+// our bare JID or one of our full JIDs. Anything else could be forged by a peer.
+bool isFromAddressee(const std::optional<JabberID> &requestTo, const std::optional<JabberID> &answerFrom,
+                     const QString &accountJid) {
+    const auto own = accountJid.isEmpty() ? std::optional<JabberID>() : JabberID::unvalidated(accountJid);
+    const bool toOwnAccount = !requestTo || requestTo->full().isEmpty()
+        || (own && requestTo->resource().isEmpty() && lowerBare(*requestTo) == lowerBare(*own));
+    if (toOwnAccount) {
+        if (!answerFrom || answerFrom->full().isEmpty())
+            return true;
+        if (!own)
+            return false;
+        if (lowerBare(*answerFrom) == lowerBare(*own))
+            return true;
+        return answerFrom->node().isEmpty() && answerFrom->resource().isEmpty()
+            && answerFrom->domain().compare(own->domain(), Qt::CaseInsensitive) == 0;
+    }
+    return answerFrom && lowerBare(*answerFrom) == lowerBare(*requestTo)
+        && answerFrom->resource() == requestTo->resource();
+}
+
+void registerAnswerHandler(const QString &name, const QString &id, std::optional<JabberID> requestTo,
+                           QPointer<PacketTransport> transport, PendingAnswer answer, IQ::ResultCallback callback,
+                           IQ::FailureCallback failureCallback) {
+    Handler handler(name, [name, id, requestTo, transport, answer, callback,
+                           failureCallback](const PacketPtr &packet) mutable {
         const auto *received = dynamic_cast<const IQ *>(packet.get());
         if (!received)
             return;
         const IQ stanza = *received;
         bool answered = false;
-        if (stanza.type == u"result") {
+        const bool fromAddressee = isFromAddressee(requestTo, stanza.from, transport ? transport->accountJid() : QString());
+        if (!fromAddressee) {
+            Log::current().warning(QStringLiteral("Ignoring answer to IQ %1 from unexpected sender").arg(id));
+            registerAnswerHandler(name, id, requestTo, transport, answer, callback, failureCallback);
+        } else if (stanza.type == u"result") {
             if (!answer.result.isCompleted()) {
                 answer.result.complete(stanza);
                 answer.overall.complete(stanza);
@@ -56,11 +86,11 @@ void registerAnswerHandler(const QString &name, const QString &id, QPointer<Pack
             }
         } else {
             // Not an answer: keep waiting for the real one.
-            registerAnswerHandler(name, id, transport, answer, callback, failureCallback);
+            registerAnswerHandler(name, id, requestTo, transport, answer, callback, failureCallback);
         }
         if (answered)
             Router::instance().removeHandler(name);
-        if (transport)
+        if (answered && transport)
             transport->cancelSchedule(name);
         // Only the delivery that settled the answer runs the callbacks, so
         // they run once however many stanzas carry this id.
@@ -68,6 +98,7 @@ void registerAnswerHandler(const QString &name, const QString &id, QPointer<Pack
             runCallbacks(answer, callback, failureCallback);
     });
     handler.id(id);
+    handler.owner(transport.data());
     Router::instance().addHandler(std::move(handler));
 }
 
@@ -79,7 +110,7 @@ QCoro::Task<IQ> IQ::send(std::shared_ptr<IQ> iq, PacketTransport &transport, Res
     const QString name = iq->handlerName;
 
     if (iq->type == u"get" || iq->type == u"set") {
-        registerAnswerHandler(name, iq->id.value_or(QString()), &transport, answer, callback, failureCallback);
+        registerAnswerHandler(name, iq->id.value_or(QString()), iq->to, &transport, answer, callback, failureCallback);
         transport.schedule(
             name,
             [name, overall = answer.overall] {

@@ -10,12 +10,15 @@ namespace vexal {
 namespace {
 
 MessageExtension extensionOf(const XmlElement &child) {
-    MessageExtension extension(child.localName().toString());
+    MessageExtension extension(child.localNameString());
     extension.content = child.innerText();
     extension.element = child; // a detached copy
+    extension.attributes.reserve(child.attributes().size());
     for (const auto &attribute : child.attributes()) {
-        const QString name = localNameOf(attribute.name).toString();
-        if (!attribute.value.isEmpty() && !extension.attribute(name))
+        if (attribute.value.isEmpty())
+            continue;
+        const QString name = localNameStringOf(attribute.name);
+        if (!extension.attribute(name))
             extension.attributes.push_back({name, attribute.value});
     }
     if (!extension.attribute(u"xmlns")) {
@@ -33,7 +36,7 @@ Message::Message(std::optional<QString> body, std::optional<QString> nick, std::
 
 Message Message::fromXml(const XmlElement &element) {
     Message message;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"subject") {
             message.subject = child->innerText();
@@ -50,7 +53,7 @@ Message Message::fromXml(const XmlElement &element) {
         } else {
             StanzaPtr payload;
             try {
-                payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
+                payload = Stanza::tryPayloadFromChild(*child);
             } catch (const VexalException &) {
             }
             if (payload)

@@ -5,14 +5,14 @@
 namespace vexal {
 
 Node Node::fromXml(const XmlElement &element) {
-    Node node(element.localName().toString());
+    Node node(element.localNameString());
     node.content = element.innerText();
     for (const auto &attribute : element.attributes())
-        node.setAttribute(localNameOf(attribute.name).toString(), attribute.value);
-    for (const XmlElement *child : element.childElements()) {
+        node.setAttribute(localNameStringOf(attribute.name), attribute.value);
+    for (const XmlElement *child : element.childElementRange()) {
         StanzaPtr payload;
         try {
-            payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
+            payload = Stanza::tryPayloadFromChild(*child);
         } catch (...) {
         }
         if (payload)

@@ -1,5 +1,6 @@
 #include "vexal/stanza/stanza.h"
 
+#include "vexal/client/bind.h"
 #include "vexal/plugins/commands/command.h"
 #include "vexal/plugins/delay/delay_stanza.h"
 #include "vexal/plugins/disco/disco_information.h"
@@ -74,17 +75,42 @@ std::vector<PayloadRoute> payloadRoutes() {
         {InboxFin::legacyTag(), &readAs<InboxFin>},
         {inboxResultTag(), &readAs<InboxResult>},
         {InboxResult::legacyTag(), &readAs<InboxResult>},
+        {makeTag(Bind::xmlNamespace(), QStringLiteral("bind")), &readAs<Bind>},
     };
 }
 
-// Tags are compared for equality, so the first route of a tag decides and a
-// lookup finds it directly.
-const QHash<QString, PayloadReader> &readersByTag() {
-    static const QHash<QString, PayloadReader> readers = [] {
-        QHash<QString, PayloadReader> byTag;
+// Tags are compared for equality, so the first route of a tag decides. The
+// readers are kept by namespace and then by local name, so that a child is
+// looked up by its own xmlns value and name without forming its tag.
+struct PayloadReaders {
+    struct ByLocalName {
+        QString localName;
+        PayloadReader read;
+    };
+    QHash<QString, std::vector<ByLocalName>> byNamespace;
+
+    PayloadReader find(const QString &xmlNamespace, QStringView localName) const {
+        const auto readers = byNamespace.constFind(xmlNamespace);
+        if (readers == byNamespace.constEnd())
+            return nullptr;
+        for (const auto &reader : *readers) {
+            if (reader.localName == localName)
+                return reader.read;
+        }
+        return nullptr;
+    }
+};
+
+const PayloadReaders &payloadReaders() {
+    static const PayloadReaders readers = [] {
+        PayloadReaders byTag;
         for (const auto &route : payloadRoutes()) {
-            if (!byTag.contains(route.tag))
-                byTag.insert(route.tag, route.read);
+            // "{" + namespace + "}" + local name; a local name holds no "}".
+            const qsizetype close = route.tag.lastIndexOf(u'}');
+            const QString xmlNamespace = route.tag.sliced(1, close - 1);
+            const QString localName = route.tag.sliced(close + 1);
+            if (!byTag.find(xmlNamespace, localName))
+                byTag.byNamespace[xmlNamespace].push_back({localName, route.read});
         }
         return byTag;
     }();
@@ -94,8 +120,24 @@ const QHash<QString, PayloadReader> &readersByTag() {
 } // namespace
 
 StanzaPtr Stanza::tryPayloadFromXml(const QString &tag, const XmlElement &element) {
-    const auto reader = readersByTag().constFind(tag);
-    return reader == readersByTag().constEnd() ? nullptr : (*reader)(element);
+    if (!tag.startsWith(u'{'))
+        return nullptr;
+    const qsizetype close = tag.lastIndexOf(u'}');
+    if (close < 0)
+        return nullptr;
+    const PayloadReader read = payloadReaders().find(tag.sliced(1, close - 1), QStringView(tag).sliced(close + 1));
+    return read ? read(element) : nullptr;
+}
+
+StanzaPtr Stanza::tryPayloadFromChild(const XmlElement &child) {
+    // Without its own xmlns attribute a child matches no tag.
+    for (const auto &attribute : child.attributes()) {
+        if (attribute.name == u"xmlns") {
+            const PayloadReader read = payloadReaders().find(attribute.value, child.localName());
+            return read ? read(child) : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 StanzaPtr Stanza::payloadFromXml(const QString &tag, const XmlElement &element) {

@@ -12,7 +12,7 @@ Presence Presence::fromXml(const XmlElement &element) {
     if (element.localName() != u"presence")
         throw VexalInternalException::invalidNode(element.localName().toString(), QStringLiteral("presence"));
     Presence presence;
-    for (const XmlElement *child : element.childElements()) {
+    for (const XmlElement *child : element.childElementRange()) {
         const QStringView local = child->localName();
         if (local == u"show") {
             presence.show = child->innerText();
@@ -27,7 +27,7 @@ Presence Presence::fromXml(const XmlElement &element) {
         } else {
             StanzaPtr payload;
             try {
-                payload = Stanza::tryPayloadFromXml(VexalUtils::generateNamespacedElement(*child), *child);
+                payload = Stanza::tryPayloadFromChild(*child);
             } catch (...) {
             }
             if (payload) {
@@ -35,10 +35,13 @@ Presence Presence::fromXml(const XmlElement &element) {
             } else {
                 if (local.isEmpty() || child->attributes().empty())
                     continue;
-                MessageExtension extension(local.toString());
+                MessageExtension extension(child->localNameString());
+                extension.attributes.reserve(child->attributes().size());
                 for (const auto &attribute : child->attributes()) {
-                    const QString name = localNameOf(attribute.name).toString();
-                    if (!attribute.value.isEmpty() && !extension.attribute(name))
+                    if (attribute.value.isEmpty())
+                        continue;
+                    const QString name = localNameStringOf(attribute.name);
+                    if (!extension.attribute(name))
                         extension.attributes.push_back({name, attribute.value});
                 }
                 presence.extensions.push_back(std::move(extension));

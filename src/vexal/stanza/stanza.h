@@ -28,6 +28,8 @@ public:
     // As payloadFromXml, but answers null for a tag no class handles: unknown
     // children are common on the inbound path and need no exception.
     static StanzaPtr tryPayloadFromXml(const QString &tag, const XmlElement &element);
+    // As tryPayloadFromXml with the child's own tag, without forming it.
+    static StanzaPtr tryPayloadFromChild(const XmlElement &child);
 };
 
 } // namespace vexal

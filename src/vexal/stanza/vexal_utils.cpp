@@ -30,6 +30,19 @@ QString VexalUtils::generateNamespacedElement(const XmlElement &element) {
     return u'{' + element.attribute(u"xmlns").value_or(QStringLiteral("null")) + u'}' + element.localName().toString();
 }
 
+bool VexalUtils::hasTag(const XmlElement &element, const QString &tag) {
+    // A local name holds no "}", so the last one ends the namespace.
+    const qsizetype close = tag.lastIndexOf(u'}');
+    if (!tag.startsWith(u'{') || close < 0 || element.localName() != QStringView(tag).sliced(close + 1))
+        return false;
+    const QStringView xmlNamespace = QStringView(tag).sliced(1, close - 1);
+    for (const auto &attribute : element.attributes()) {
+        if (attribute.name == u"xmlns")
+            return attribute.value == xmlNamespace;
+    }
+    return xmlNamespace == u"null";
+}
+
 QString VexalUtils::generateUniqueID(const std::optional<QString> &suffix) {
     static constexpr char16_t kTemplate[] = u"xxxxx-2113-yxxx-xxxxxxxx";
     static constexpr char kHex[] = "0123456789abcdef";

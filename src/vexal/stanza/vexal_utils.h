@@ -29,6 +29,8 @@ public:
 
     // "{" + the element's xmlns attribute + "}" + its local name.
     static QString generateNamespacedElement(const XmlElement &element);
+    // Whether generateNamespacedElement(element) equals `tag`, without forming it.
+    static bool hasTag(const XmlElement &element, const QString &tag);
 
     // "xxxxx-2113-yxxx-xxxxxxxx" with random hex digits (y is 8, 9, a or b),
     // from the system's cryptographically secure generator; then ":" + suffix.

@@ -20,6 +20,8 @@ public:
     // under `name` is pending, another schedule under that name is ignored.
     virtual void schedule(const QString &name, std::function<void()> callback, int seconds) = 0;
     virtual void cancelSchedule(const QString &name) = 0;
+    // The account's address (the bound one once known); empty when there is none.
+    virtual QString accountJid() const { return {}; }
 };
 
 } // namespace vexal

@@ -2,6 +2,7 @@
 
 #include "vexal/handler/descendant_matcher.h"
 #include "vexal/handler/router.h"
+#include "vexal/plugins/sid/stanza_id.h"
 #include "vexal/stanza/error_stanza.h"
 #include "vexal/stanza/iq.h"
 #include "vexal/stanza/message.h"
@@ -119,6 +120,71 @@ TEST(DescendantMatcher, RequiresEventAsFirstChildAndItemsBelowIt) {
     EXPECT_FALSE(matcher.matches(NamedPacket("presence", messageWithChildren({"event"}, true))));
     EXPECT_FALSE(matcher.matches(NamedPacket("message", XmlElement("message"))));
     EXPECT_EQ(matcher.label(), "descendant-matcher");
+}
+
+MessageExtension extensionFrom(const XmlElement &element) {
+    MessageExtension extension(element.localNameString());
+    extension.element = element;
+    return extension;
+}
+
+// Received messages are judged without writing them out whole; the verdict
+// must be the one their written XML gives.
+TEST(DescendantMatcher, JudgesReceivedMessagesAsTheirXmlWould) {
+    const DescendantMatcher matcher;
+    XmlElement eventWithItems("event");
+    eventWithItems.appendAttribute("xmlns", "http://jabber.org/protocol/pubsub#event");
+    eventWithItems.appendChild(XmlElement("items"));
+    XmlElement emptyEvent("event");
+    XmlElement holdingItems("x");
+    holdingItems.appendChild(XmlElement("items"));
+    XmlElement holdingOther("x");
+    holdingOther.appendChild(XmlElement("other"));
+
+    struct Case {
+        const char *what;
+        Message message;
+        bool matches;
+    };
+    std::vector<Case> cases;
+    {
+        Message message;
+        message.extensions.push_back(extensionFrom(eventWithItems));
+        cases.push_back({"event with items", message, true});
+        message.body = "hi";
+        cases.push_back({"a body comes first", message, false});
+    }
+    {
+        Message message;
+        message.extensions.push_back(extensionFrom(emptyEvent));
+        message.extensions.push_back(extensionFrom(holdingItems));
+        cases.push_back({"items under a later child", message, true});
+        message.extensions.back() = extensionFrom(holdingOther);
+        cases.push_back({"something else under a later child", message, false});
+    }
+    {
+        Message message;
+        message.extensions.push_back(extensionFrom(holdingItems));
+        cases.push_back({"first child not an event", message, false});
+    }
+    {
+        Message message;
+        message.subject = "";
+        message.payloads.push_back(std::make_shared<Message>());
+        cases.push_back({"empty subject, first payload not an event", message, false});
+    }
+    {
+        Message message;
+        message.payloads.push_back(std::make_shared<StanzaID>(QStringLiteral("s1")));
+        message.extensions.push_back(extensionFrom(eventWithItems));
+        cases.push_back({"a stanza id comes first", message, false});
+    }
+    cases.push_back({"no children", Message(), false});
+
+    for (const auto &c : cases) {
+        EXPECT_EQ(matcher.matches(c.message), c.matches) << c.what;
+        EXPECT_EQ(matcher.matches(NamedPacket("message", c.message.toXml())), c.matches) << c.what;
+    }
 }
 
 } // namespace

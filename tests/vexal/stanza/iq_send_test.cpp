@@ -31,10 +31,12 @@ protected:
     }
 
     // Delivers an answer to the request through the router, as the stream would.
-    void answerLater(const IQ &request, const QString &type, std::optional<ErrorStanza> error = std::nullopt) {
+    void answerLater(const IQ &request, const QString &type, std::optional<ErrorStanza> error = std::nullopt,
+                     std::optional<JabberID> from = std::nullopt) {
         auto answer = std::make_shared<IQ>();
         answer->type = type;
         answer->id = request.id;
+        answer->from = from ? from : request.to;
         answer->error = std::move(error);
         QTimer::singleShot(5ms, [this, answer] { Router::instance().route(answer, transport); });
     }
@@ -88,6 +90,16 @@ TEST_F(IQSend, ErrorAnswerRunsOnlyTheFailureCallbackWithTheErrorChild) {
     EXPECT_EQ(answer.type, "error");
     EXPECT_EQ(results, 0);
     EXPECT_EQ(seen, error);
+}
+
+TEST_F(IQSend, AnswersFromAnyoneButTheAddresseeAreIgnored) {
+    auto iq = request();
+    answerLater(*iq, "result", std::nullopt, JabberID("mallory@example.com/x"));
+    try {
+        runTask(IQ::send(iq, transport, {}, {}, 1), 5s);
+        FAIL() << "a forged answer was taken";
+    } catch (const StanzaException &) {
+    }
 }
 
 TEST_F(IQSend, NoAnswerFailsWithTheTimeoutException) {

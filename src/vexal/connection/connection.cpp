@@ -1,0 +1,219 @@
+#include "vexal/connection/connection.h"
+
+#include "vexal/error_description.h"
+#include "vexal/log/log.h"
+#include "vexal/vexal_exception.h"
+#include "vexal/vexal_internal_exception.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vexal {
+
+namespace {
+
+constexpr int kPreviewLength = 200;
+
+bool carriesCredentials(const QString &text) {
+    // SASL "auth" and "response" hold the password or values derived from it.
+    for (const auto tag : {QStringView(u"<auth"), QStringView(u"<response")}) {
+        if (text.startsWith(tag) && text.size() > tag.size()) {
+            const QChar next = text.at(tag.size());
+            if (next == u' ' || next == u'>' || next == u'/' || next == u'\t' || next == u'\n' || next == u'\r')
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Connection::Connection(ConnectionConfiguration configuration, StateCallback onState, ConnectedCallback onConnected,
+                       ErrorCallback onError)
+    : configuration_(std::move(configuration)),
+      onState_(std::move(onState)),
+      onConnected_(std::move(onConnected)),
+      onError_(std::move(onError)) {
+    parseConnectionConfiguration();
+}
+
+Connection::~Connection() { dispose(std::exchange(native_, nullptr)); }
+
+void Connection::parseConnectionConfiguration() {
+    host_ = configuration_.host;
+    port_ = configuration_.port;
+}
+
+void Connection::dispose(const std::shared_ptr<NativeLink> &native) const {
+    if (!native)
+        return;
+    native->disconnect();
+    if (native != connecting_)
+        native->destroy();
+}
+
+QString Connection::sendPreview(const QString &text) {
+    if (carriesCredentials(text))
+        return {};
+    if (text.size() > kPreviewLength)
+        return text.left(kPreviewLength) + QStringLiteral("...");
+    return text;
+}
+
+QCoro::Task<void> Connection::start() {
+    eventWhenConnected_ = TransportState::connected;
+    host_ = configuration_.host;
+    port_ = configuration_.port;
+    serviceName_ = host_;
+    const QString host = host_;
+    const int port = port_;
+    try {
+        Log::current().info(QStringLiteral("Connecting to %1:%2 (DNS in native)").arg(host).arg(port));
+        if (onState_)
+            onState_(TransportState::connecting);
+        dispose(std::exchange(native_, nullptr));
+
+        NativeLinkSettings settings;
+        settings.host = host;
+        settings.port = static_cast<quint16>(port);
+        settings.transportMode = 4;
+        settings.timeValue = static_cast<quint32>(configuration_.timeValue);
+        settings.serviceDomain = host;
+        settings.webSocketPath = configuration_.webSocketPath;
+        auto native = configuration_.createNativeTransport ? configuration_.createNativeTransport(settings) : nullptr;
+        if (!native)
+            throw VexalInternalException(QStringLiteral("createNativeTransport returned null"));
+        native_ = native;
+        connecting_ = native;
+
+        // The native connect blocks until the socket, TLS and WebSocket are up:
+        // keep it off the event loop.
+        const std::weak_ptr<int> alive = lifetime_;
+        auto connecting = QtConcurrent::run([native] { return native->connect(); });
+        const int result = co_await std::move(connecting);
+        if (alive.expired()) {
+            native->disconnect();
+            native->destroy();
+            co_return;
+        }
+        connecting_.reset();
+        if (native_ != native) {
+            // Torn down while connecting: this attempt is over.
+            dispose(native);
+            co_return;
+        }
+        if (result != 0) {
+            const QString lastError = native->lastError();
+            throw VexalInternalException(lastError.isEmpty()
+                                             ? QStringLiteral("Native transport connect failed with code %1").arg(result)
+                                             : lastError);
+        }
+        const QString resolved = native->resolvedHost();
+        if (!resolved.isEmpty())
+            serviceName_ = resolved;
+        native->startPolling();
+        co_await onStart();
+    } catch (...) {
+        const auto error = std::current_exception();
+        Log::current().error(QStringLiteral("Connection error: Failed to connect to %1:%2 (TLS: %3, StartTLS disabled: %4)")
+                                 .arg(host)
+                                 .arg(port)
+                                 .arg(configuration_.useTLS ? u"true" : u"false")
+                                 .arg(configuration_.disableStartTLS ? u"true" : u"false"));
+        try {
+            std::rethrow_exception(error);
+        } catch (const VexalException &exception) {
+            Log::current().error(QStringLiteral("Connection failed: %1. Host: %2, Port: %3, Service: %4")
+                                     .arg(exception.message(), host)
+                                     .arg(port)
+                                     .arg(serviceName_));
+        } catch (...) {
+        }
+        if (onError_)
+            onError_(error);
+        abort({}, TransportState::connectionFailure);
+    }
+}
+
+QCoro::Task<void> Connection::onStart() {
+    if (onState_)
+        onState_(eventWhenConnected_);
+    if (!onConnected_)
+        co_return;
+    try {
+        co_await onConnected_();
+    } catch (...) {
+        const auto error = std::current_exception();
+        Log::current().error(QStringLiteral("Error in connection start callback: ") + describeError(error));
+        if (onError_)
+            onError_(error);
+        throw;
+    }
+}
+
+void Connection::abort(std::function<void()> callback, TransportState state) {
+    if (native_) {
+        try {
+            dispose(std::exchange(native_, nullptr));
+        } catch (...) {
+            Log::current().error(QStringLiteral("Native transport not initialized yet, aborting..."));
+        }
+        if (onState_)
+            onState_(state);
+    }
+    cancelConnectionAttempt();
+    if (callback)
+        callback();
+}
+
+void Connection::cancelConnectionAttempt() { dispose(std::exchange(native_, nullptr)); }
+
+QCoro::Task<void> Connection::hangup(bool consume, ConsumeCallback consumeCallback) {
+    Log::current().warning(QStringLiteral("Disconnect method is called"));
+    if (!native_ || !consume) {
+        abort();
+        co_return;
+    }
+    std::exception_ptr failure;
+    if (consumeCallback) {
+        try {
+            co_await consumeCallback();
+        } catch (const std::exception &) {
+            // The queue did not drain in time: hang up anyway.
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    dispose(std::exchange(native_, nullptr));
+    cancelConnectionAttempt();
+    if (onState_)
+        onState_(TransportState::disconnected);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void Connection::reset() {
+    parseConnectionConfiguration();
+    eventWhenConnected_ = TransportState::connected;
+    dispose(std::exchange(native_, nullptr));
+}
+
+void Connection::tearDownNative() {
+    try {
+        dispose(std::exchange(native_, nullptr));
+    } catch (...) {
+        Log::current().error(QStringLiteral("Native transport tearDown failed"));
+    }
+}
+
+void Connection::send(const QString &text) {
+    if (!native_) {
+        Log::current().error(QStringLiteral("Cannot send data: native transport is null"));
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    Log::current().debug(QStringLiteral("[STANZA_TX] connection.send -> %1 chars (%2)").arg(text.size()).arg(sendPreview(text)));
+    native_->send(bytes);
+}
+
+} // namespace vexal
