@@ -1,0 +1,537 @@
+#include "data/local/chat_store.h"
+
+#include "data/local/chat_address.h"
+#include "data/local/chat_database_error.h"
+#include "data/local/chat_store_rows.h"
+#include "data/local/chat_store_schema.h"
+#include "data/local/session_repair.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace ostrel {
+namespace {
+
+// Statements are cached by the address of their text: keep them here.
+constexpr char kAllSessions[] =
+    "SELECT " OSTREL_SESSION_COLUMNS " FROM ChatSession ORDER BY lastActivityAt DESC, id ASC";
+constexpr char kSessionByJid[] =
+    "SELECT " OSTREL_SESSION_COLUMNS " FROM ChatSession WHERE remoteJid = ?1 ORDER BY id LIMIT 1";
+constexpr char kSessionsInState[] =
+    "SELECT " OSTREL_SESSION_COLUMNS " FROM ChatSession WHERE chatState = ?1 ORDER BY id";
+constexpr char kPutSession[] =
+    "INSERT OR REPLACE INTO ChatSession (" OSTREL_SESSION_COLUMNS ") VALUES (" OSTREL_SESSION_PLACEHOLDERS ")";
+constexpr char kDeleteSession[] = "DELETE FROM ChatSession WHERE id = ?1";
+
+constexpr char kMessageByLocalId[] =
+    "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
+constexpr char kMessageIdByLocalId[] = "SELECT id FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
+constexpr char kMessageByStanzaId[] =
+    "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE stanzaId = ?1 ORDER BY id LIMIT 1";
+constexpr char kPendingOutgoing[] = "SELECT " OSTREL_MESSAGE_COLUMNS
+                                    " FROM ChatMessage WHERE chatJid = ?1 AND isOutgoing = 1 AND stanzaId IS NULL"
+                                    " AND body = ?2 ORDER BY id LIMIT 1";
+constexpr char kSendingMessages[] =
+    "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE isOutgoing = 1 AND deliveryStatus = ?1 ORDER BY id";
+// LIMIT -1 is no limit. Equal times: the later stored first.
+constexpr char kVisibleMessages[] = "SELECT " OSTREL_MESSAGE_COLUMNS
+                                    " FROM ChatMessage WHERE chatJid = ?1 AND isRetracted = 0"
+                                    " ORDER BY timestamp DESC, id DESC LIMIT ?2";
+constexpr char kLatestTimestamp[] = "SELECT max(timestamp) FROM ChatMessage WHERE chatJid = ?1";
+constexpr char kMarkIncomingRead[] =
+    "UPDATE ChatMessage SET isRead = 1 WHERE chatJid = ?1 AND isOutgoing = 0 AND isRead = 0";
+constexpr char kPutMessage[] =
+    "INSERT OR REPLACE INTO ChatMessage (" OSTREL_MESSAGE_COLUMNS ") VALUES (" OSTREL_MESSAGE_PLACEHOLDERS ")";
+constexpr char kDeleteMessage[] = "DELETE FROM ChatMessage WHERE id = ?1";
+constexpr char kDeleteMessagesOfChat[] = "DELETE FROM ChatMessage WHERE chatJid = ?1";
+
+constexpr char kPeerKeyByJid[] =
+    "SELECT " OSTREL_PEER_KEY_COLUMNS " FROM PeerKey WHERE jid = ?1 ORDER BY id LIMIT 1";
+constexpr char kAllPeerKeys[] = "SELECT " OSTREL_PEER_KEY_COLUMNS " FROM PeerKey ORDER BY id";
+constexpr char kPutPeerKey[] =
+    "INSERT OR REPLACE INTO PeerKey (" OSTREL_PEER_KEY_COLUMNS ") VALUES (" OSTREL_PEER_KEY_PLACEHOLDERS ")";
+constexpr char kMyKeyByJid[] = "SELECT " OSTREL_MY_KEY_COLUMNS " FROM MyKey WHERE jid = ?1 ORDER BY id LIMIT 1";
+constexpr char kPutMyKey[] =
+    "INSERT OR REPLACE INTO MyKey (" OSTREL_MY_KEY_COLUMNS ") VALUES (" OSTREL_MY_KEY_PLACEHOLDERS ")";
+constexpr char kClearRecoveryCode[] = "UPDATE MyKey SET recoveryCode = NULL WHERE id = ?1 AND recoveryCode = ?2";
+
+const QString kComposing = QStringLiteral("composing");
+
+// Resets a statement when its user is done, so no read stays open.
+class StatementUse {
+public:
+    explicit StatementUse(SqliteStatement &statement) : statement_(statement) {}
+    ~StatementUse() { statement_.reset(); }
+    SqliteStatement *operator->() { return &statement_; }
+    SqliteStatement &operator*() { return statement_; }
+
+private:
+    SqliteStatement &statement_;
+};
+
+template <typename Read> auto collect(SqliteStatement &statement, Read read) {
+    StatementUse use(statement);
+    QList<decltype(read(statement))> rows;
+    while (statement.step())
+        rows.append(read(statement));
+    return rows;
+}
+
+template <typename Read> auto first(SqliteStatement &statement, Read read) -> std::optional<decltype(read(statement))> {
+    StatementUse use(statement);
+    if (!statement.step())
+        return std::nullopt;
+    return read(statement);
+}
+
+} // namespace
+
+std::unique_ptr<ChatStore> ChatStore::open(const QString &filePath) {
+    auto db = std::make_unique<SqliteDatabase>(filePath);
+    // Read before any write: a foreign, damaged or newer file fails here and
+    // stays exactly as it was.
+    ChatStoreSchema::requireKnown(*db, ChatStoreSchema::versionOf(*db));
+    if (db->isReadOnly())
+        db->fail(QStringLiteral("the file is read-only"));
+    db->execute("PRAGMA busy_timeout = 5000");
+    // WAL: commits do not rewrite pages in place, and a crash cannot leave a
+    // half-written page behind.
+    db->execute("PRAGMA journal_mode = WAL");
+    db->execute("PRAGMA synchronous = NORMAL");
+    ChatStoreSchema::upgrade(*db);
+    return std::make_unique<ChatStore>(std::move(db));
+}
+
+ChatStore::ChatStore(std::unique_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+
+template <typename Change> void ChatStore::write(Change &&change) {
+    if (inTransaction_)
+        db_->fail(QStringLiteral("a write transaction was opened inside another"));
+    inTransaction_ = true;
+    changed_ = ChatCollection::None;
+    try {
+        SqliteWriteTransaction transaction(*db_);
+        change();
+        transaction.commit();
+    } catch (...) {
+        inTransaction_ = false;
+        changed_ = ChatCollection::None;
+        throw;
+    }
+    inTransaction_ = false;
+    const ChatCollection changed = std::exchange(changed_, ChatCollection::None);
+    if (changed != ChatCollection::None && commitListener_)
+        commitListener_(changed);
+}
+
+// --- conversations ---
+
+QList<ChatSession> ChatStore::allSessions() { return collect(db_->statement(kAllSessions), rows::readSession); }
+
+std::optional<ChatSession> ChatStore::session(const QString &remoteJid) {
+    auto &statement = db_->statement(kSessionByJid);
+    statement.bind(1, remoteJid);
+    return first(statement, rows::readSession);
+}
+
+qint64 ChatStore::putSession(const ChatSession &session) {
+    auto &statement = db_->statement(kPutSession);
+    StatementUse use(statement);
+    rows::bindSession(statement, session);
+    statement.run();
+    changed_ = changed_ | ChatCollection::Sessions;
+    return db_->lastInsertId();
+}
+
+void ChatStore::deleteSessionById(qint64 id) {
+    auto &statement = db_->statement(kDeleteSession);
+    StatementUse use(statement);
+    statement.bind(1, id);
+    statement.run();
+    if (db_->changes() > 0)
+        changed_ = changed_ | ChatCollection::Sessions;
+}
+
+ChatSession ChatStore::getOrCreateSession(const QString &remoteJid) {
+    if (auto existing = session(remoteJid))
+        return *existing;
+    ChatSession created;
+    created.remoteJid = remoteJid;
+    created.lastActivityAt = QDateTime::currentMSecsSinceEpoch();
+    created.id = putSession(created);
+    return created;
+}
+
+void ChatStore::upsertSession(ChatSession session) {
+    write([&] {
+        if (auto stored = this->session(session.remoteJid))
+            session.id = stored->id;
+        putSession(session);
+    });
+}
+
+void ChatStore::bumpSessionActivity(const QString &remoteJid, qint64 timestamp, qint64 unreadDelta) {
+    write([&] {
+        ChatSession session;
+        if (auto stored = this->session(remoteJid)) {
+            session = *stored;
+        } else {
+            session.remoteJid = remoteJid;
+            session.displayName = displayLabel(std::nullopt, remoteJid);
+            session.lastActivityAt = 0;
+        }
+        if (session.lastActivityAt < timestamp)
+            session.lastActivityAt = timestamp;
+        session.unreadCount = session_repair::clampedUnread(session.unreadCount, unreadDelta);
+        putSession(session);
+    });
+}
+
+void ChatStore::setSessionRead(const QString &remoteJid) {
+    write([&] {
+        auto session = this->session(remoteJid);
+        if (!session)
+            return;
+        session->unreadCount = 0;
+        putSession(*session);
+    });
+}
+
+void ChatStore::setSessionState(const QString &remoteJid, const std::optional<QString> &state) {
+    write([&] {
+        auto session = this->session(remoteJid);
+        if (!session)
+            return;
+        session->chatState = state;
+        putSession(*session);
+    });
+}
+
+void ChatStore::setSessionMood(const QString &remoteJid, const std::optional<QString> &mood,
+                               const std::optional<QString> &moodText) {
+    write([&] {
+        auto session = this->session(remoteJid);
+        if (!session)
+            return;
+        session->mood = mood;
+        session->moodText = moodText;
+        putSession(*session);
+    });
+}
+
+void ChatStore::setSessionPresence(const QString &remoteJid, bool online, bool clearStatus,
+                                   const std::optional<QString> &show, const std::optional<QString> &standardId,
+                                   const std::optional<QString> &statusText, bool xstatusBirthday,
+                                   const std::optional<QString> &xstatusDesc,
+                                   const std::optional<QString> &xstatusId) {
+    write([&] {
+        ChatSession session = getOrCreateSession(remoteJid);
+        session.isOnline = online;
+        if (!online)
+            session.chatState.reset();
+        if (!online || clearStatus) {
+            session.show.reset();
+            session.statusText.reset();
+            session.standardId.reset();
+            session.xstatusId.reset();
+            session.xstatusDesc.reset();
+            session.xstatusBirthday = false;
+        } else {
+            const bool carriesStatus = standardId || xstatusId || (statusText && !statusText->isEmpty()) ||
+                                       (xstatusDesc && !xstatusDesc->isEmpty()) || show;
+            // A bare availability presence keeps a status already known.
+            if (carriesStatus) {
+                session.show = show;
+                session.statusText = statusText;
+                session.standardId = standardId;
+                session.xstatusId = xstatusId;
+                session.xstatusBirthday = xstatusBirthday;
+                session.xstatusDesc = xstatusDesc;
+            }
+        }
+        putSession(session);
+    });
+}
+
+void ChatStore::clearStaleComposing() {
+    auto &statement = db_->statement(kSessionsInState);
+    statement.bind(1, kComposing);
+    const QList<ChatSession> composing = collect(statement, rows::readSession);
+    if (composing.isEmpty())
+        return;
+    write([&] {
+        for (ChatSession session : composing) {
+            session.chatState.reset();
+            putSession(session);
+        }
+    });
+}
+
+void ChatStore::backfillLastMessages() {
+    const QList<ChatSession> sessions = allSessions();
+    QList<ChatSession> repaired;
+    for (ChatSession session : sessions) {
+        const ChatSession before = session;
+        session.displayName = displayLabel(session.displayName, session.remoteJid);
+        // The newest visible message, as upsertMessage previews it: a retracted
+        // newest message must not bring back an empty preview at every start.
+        if (auto latest = newestVisibleMessage(session.remoteJid)) {
+            session.lastMessage = latest->body;
+            session.lastMessageFromMe = latest->isOutgoing;
+        }
+        if (session != before)
+            repaired.append(session);
+    }
+    if (repaired.isEmpty())
+        return;
+    write([&] {
+        for (const ChatSession &session : repaired)
+            putSession(session);
+    });
+}
+
+void ChatStore::dedupeSessions() {
+    const QList<ChatSession> sessions = allSessions();
+    QList<ChatSession> invalid;
+    QHash<QString, QList<ChatSession>> byJid;
+    QStringList jidOrder;
+    for (const ChatSession &session : sessions) {
+        if (session_repair::isInvalidKey(session.remoteJid)) {
+            invalid.append(session);
+            continue;
+        }
+        auto &group = byJid[session.remoteJid];
+        if (group.isEmpty())
+            jidOrder.append(session.remoteJid);
+        group.append(session);
+    }
+    QList<QList<ChatSession>> duplicates;
+    for (const QString &jid : jidOrder) {
+        if (byJid.value(jid).size() > 1)
+            duplicates.append(byJid.value(jid));
+    }
+    if (invalid.isEmpty() && duplicates.isEmpty())
+        return;
+    write([&] {
+        for (const ChatSession &session : invalid) {
+            deleteSessionById(session.id);
+            deleteMessagesOf(session.remoteJid);
+        }
+        for (const QList<ChatSession> &group : duplicates) {
+            const session_repair::Merge merge = session_repair::mergeDuplicates(group);
+            for (qint64 id : merge.removedIds)
+                deleteSessionById(id);
+            putSession(merge.survivor);
+        }
+    });
+}
+
+void ChatStore::cleanupSessions(const QString &ownBareJid) {
+    QList<ChatSession> stray;
+    for (const ChatSession &session : allSessions()) {
+        if (session_repair::isStrayFullJid(session.remoteJid, ownBareJid))
+            stray.append(session);
+    }
+    if (stray.isEmpty())
+        return;
+    write([&] {
+        for (const ChatSession &session : stray) {
+            deleteSessionById(session.id);
+            deleteMessagesOf(session.remoteJid);
+        }
+    });
+}
+
+void ChatStore::deleteChat(const QString &remoteJid) {
+    write([&] {
+        deleteMessagesOf(remoteJid);
+        if (auto session = this->session(remoteJid))
+            deleteSessionById(session->id);
+    });
+}
+
+// --- messages ---
+
+std::optional<ChatMessage> ChatStore::messageByLocalId(const QString &localId) {
+    auto &statement = db_->statement(kMessageByLocalId);
+    statement.bind(1, localId);
+    return first(statement, rows::readMessage);
+}
+
+std::optional<ChatMessage> ChatStore::messageByStanzaId(const QString &stanzaId) {
+    auto &statement = db_->statement(kMessageByStanzaId);
+    statement.bind(1, stanzaId);
+    return first(statement, rows::readMessage);
+}
+
+std::optional<ChatMessage> ChatStore::pendingOutgoing(const QString &chatJid, const QString &body) {
+    auto &statement = db_->statement(kPendingOutgoing);
+    statement.bind(1, chatJid);
+    statement.bind(2, body);
+    return first(statement, rows::readMessage);
+}
+
+QList<ChatMessage> ChatStore::sendingMessages() {
+    auto &statement = db_->statement(kSendingMessages);
+    statement.bind(1, ChatMessage::kPending);
+    return collect(statement, rows::readMessage);
+}
+
+QList<ChatMessage> ChatStore::messages(const QString &chatJid, std::optional<int> limit) {
+    auto &statement = db_->statement(kVisibleMessages);
+    statement.bind(1, chatJid);
+    statement.bind(2, qint64(limit.value_or(-1)));
+    return collect(statement, rows::readMessage);
+}
+
+std::optional<qint64> ChatStore::latestTimestamp(const QString &chatJid) {
+    auto &statement = db_->statement(kLatestTimestamp);
+    statement.bind(1, chatJid);
+    return first(statement, [](const SqliteStatement &row) { return row.optionalInteger(0); }).value_or(std::nullopt);
+}
+
+std::optional<ChatMessage> ChatStore::newestVisibleMessage(const QString &chatJid) {
+    auto &statement = db_->statement(kVisibleMessages);
+    statement.bind(1, chatJid);
+    statement.bind(2, qint64(1));
+    return first(statement, rows::readMessage);
+}
+
+qint64 ChatStore::putMessage(const ChatMessage &message) {
+    auto &statement = db_->statement(kPutMessage);
+    StatementUse use(statement);
+    rows::bindMessage(statement, message);
+    statement.run();
+    changed_ = changed_ | ChatCollection::Messages;
+    return db_->lastInsertId();
+}
+
+void ChatStore::deleteMessagesOf(const QString &chatJid) {
+    auto &statement = db_->statement(kDeleteMessagesOfChat);
+    StatementUse use(statement);
+    statement.bind(1, chatJid);
+    statement.run();
+    if (db_->changes() > 0)
+        changed_ = changed_ | ChatCollection::Messages;
+}
+
+void ChatStore::markIncomingRead(const QString &chatJid) {
+    write([&] {
+        auto &statement = db_->statement(kMarkIncomingRead);
+        StatementUse use(statement);
+        statement.bind(1, chatJid);
+        statement.run();
+        if (db_->changes() > 0)
+            changed_ = changed_ | ChatCollection::Messages;
+    });
+}
+
+void ChatStore::upsertMessage(ChatMessage message) {
+    write([&] {
+        auto &idLookup = db_->statement(kMessageIdByLocalId);
+        idLookup.bind(1, message.localId);
+        if (auto storedId = first(idLookup, [](const SqliteStatement &row) { return row.integer(0); }))
+            message.id = *storedId;
+        putMessage(message);
+
+        const std::optional<ChatMessage> latest = newestVisibleMessage(message.chatJid);
+        if (auto session = this->session(message.chatJid)) {
+            bool changed = false;
+            const QString preview = latest ? latest->body : QString();
+            if (session->lastMessage != preview) {
+                session->lastMessage = preview;
+                changed = true;
+            }
+            const bool fromMe = latest && latest->isOutgoing;
+            if (session->lastMessageFromMe != fromMe) {
+                session->lastMessageFromMe = fromMe;
+                changed = true;
+            }
+            // Activity only moves forward: an archived older message keeps the place.
+            if (latest && latest->timestamp > session->lastActivityAt) {
+                session->lastActivityAt = latest->timestamp;
+                changed = true;
+            }
+            if (changed)
+                putSession(*session);
+        } else if (latest && !latest->body.isEmpty()) {
+            ChatSession created;
+            created.remoteJid = message.chatJid;
+            created.displayName = localpart(message.chatJid);
+            created.lastActivityAt = latest->timestamp;
+            created.lastMessage = latest->body;
+            created.lastMessageFromMe = latest->isOutgoing;
+            putSession(created);
+        }
+    });
+}
+
+void ChatStore::deleteMessage(const QString &localId) {
+    auto &idLookup = db_->statement(kMessageIdByLocalId);
+    idLookup.bind(1, localId);
+    const auto id = first(idLookup, [](const SqliteStatement &row) { return row.integer(0); });
+    if (!id)
+        return;
+    write([&] {
+        auto &statement = db_->statement(kDeleteMessage);
+        StatementUse use(statement);
+        statement.bind(1, *id);
+        statement.run();
+        if (db_->changes() > 0)
+            changed_ = changed_ | ChatCollection::Messages;
+    });
+}
+
+// --- keys ---
+
+std::optional<PeerKey> ChatStore::peerKey(const QString &jid) {
+    auto &statement = db_->statement(kPeerKeyByJid);
+    statement.bind(1, jid);
+    return first(statement, rows::readPeerKey);
+}
+
+QList<PeerKey> ChatStore::allPeerKeys() { return collect(db_->statement(kAllPeerKeys), rows::readPeerKey); }
+
+void ChatStore::savePeerKey(PeerKey key) {
+    write([&] {
+        if (auto stored = peerKey(key.jid))
+            key.id = stored->id;
+        auto &statement = db_->statement(kPutPeerKey);
+        StatementUse use(statement);
+        rows::bindPeerKey(statement, key);
+        statement.run();
+        changed_ = changed_ | ChatCollection::PeerKeys;
+    });
+}
+
+std::optional<MyKey> ChatStore::myKey(const QString &jid) {
+    auto &statement = db_->statement(kMyKeyByJid);
+    statement.bind(1, jid);
+    return first(statement, rows::readMyKey);
+}
+
+void ChatStore::saveMyKey(MyKey key) {
+    write([&] {
+        if (auto stored = myKey(key.jid))
+            key.id = stored->id;
+        auto &statement = db_->statement(kPutMyKey);
+        StatementUse use(statement);
+        rows::bindMyKey(statement, key);
+        statement.run();
+        changed_ = changed_ | ChatCollection::MyKeys;
+    });
+}
+
+void ChatStore::clearRecoveryCode(qint64 id, const QString &code) {
+    write([&] {
+        auto &statement = db_->statement(kClearRecoveryCode);
+        StatementUse use(statement);
+        statement.bind(1, id);
+        statement.bind(2, code);
+        statement.run();
+        if (db_->changes() > 0)
+            changed_ = changed_ | ChatCollection::MyKeys;
+    });
+}
+
+} // namespace ostrel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/local/chat_message.h"
+#include "data/local/chat_session.h"
+#include "data/local/my_key.h"
+#include "data/local/peer_key.h"
+#include "data/local/sqlite_database.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel {
+
+// Collections a committed transaction changed.
+enum class ChatCollection : unsigned { None = 0, Sessions = 1, Messages = 2, PeerKeys = 4, MyKeys = 8 };
+
+inline ChatCollection operator|(ChatCollection a, ChatCollection b) {
+    return ChatCollection(unsigned(a) | unsigned(b));
+}
+inline bool touches(ChatCollection set, ChatCollection one) { return (unsigned(set) & unsigned(one)) != 0; }
+
+// The chat store's queries and changes, run synchronously on the thread that
+// owns the connection. Arguments are taken as given: reducing addresses to
+// bare JIDs is the caller's job (ChatDatabase). Every change runs in one write
+// transaction; after each commit the commit listener hears which collections
+// changed. Throws ChatDatabaseError.
+class ChatStore {
+public:
+    using CommitListener = std::function<void(ChatCollection)>;
+
+    // Opens the store file, upgrading its layout. The file is only ever read
+    // before it is known to be a chat store, so a foreign or damaged file is
+    // never changed.
+    static std::unique_ptr<ChatStore> open(const QString &filePath);
+
+    explicit ChatStore(std::unique_ptr<SqliteDatabase> db);
+
+    void setCommitListener(CommitListener listener) { commitListener_ = std::move(listener); }
+
+    // Conversations.
+    QList<ChatSession> allSessions();
+    std::optional<ChatSession> session(const QString &remoteJid);
+    void upsertSession(ChatSession session);
+    void bumpSessionActivity(const QString &remoteJid, qint64 timestamp, qint64 unreadDelta);
+    void setSessionRead(const QString &remoteJid);
+    void setSessionState(const QString &remoteJid, const std::optional<QString> &state);
+    void setSessionMood(const QString &remoteJid, const std::optional<QString> &mood,
+                        const std::optional<QString> &moodText);
+    void setSessionPresence(const QString &remoteJid, bool online, bool clearStatus, const std::optional<QString> &show,
+                            const std::optional<QString> &standardId, const std::optional<QString> &statusText,
+                            bool xstatusBirthday, const std::optional<QString> &xstatusDesc,
+                            const std::optional<QString> &xstatusId);
+    void clearStaleComposing();
+    void backfillLastMessages();
+    void dedupeSessions();
+    void cleanupSessions(const QString &ownBareJid);
+    void deleteChat(const QString &remoteJid);
+
+    // Messages.
+    std::optional<ChatMessage> messageByLocalId(const QString &localId);
+    std::optional<ChatMessage> messageByStanzaId(const QString &stanzaId);
+    std::optional<ChatMessage> pendingOutgoing(const QString &chatJid, const QString &body);
+    QList<ChatMessage> sendingMessages();
+    // Visible messages of the conversation, newest first; all of them without a limit.
+    QList<ChatMessage> messages(const QString &chatJid, std::optional<int> limit);
+    std::optional<qint64> latestTimestamp(const QString &chatJid);
+    void markIncomingRead(const QString &chatJid);
+    void upsertMessage(ChatMessage message);
+    void deleteMessage(const QString &localId);
+
+    // Keys. The store keeps whatever MyKey it is given; keeping the recovery
+    // code out is ChatDatabase's job.
+    std::optional<PeerKey> peerKey(const QString &jid);
+    QList<PeerKey> allPeerKeys();
+    void savePeerKey(PeerKey key);
+    std::optional<MyKey> myKey(const QString &jid);
+    void saveMyKey(MyKey key);
+    // Drops the recovery code of the stored key `id` if it still is `code`.
+    void clearRecoveryCode(qint64 id, const QString &code);
+
+private:
+    // Runs `change` in one write transaction and tells the listener after the
+    // commit. Nesting is not allowed: SQLite has no nested BEGIN.
+    template <typename Change> void write(Change &&change);
+
+    // These run inside write(): they note the collections they change.
+    qint64 putSession(const ChatSession &session);
+    qint64 putMessage(const ChatMessage &message);
+    void deleteSessionById(qint64 id);
+    void deleteMessagesOf(const QString &chatJid);
+    ChatSession getOrCreateSession(const QString &remoteJid);
+    std::optional<ChatMessage> newestVisibleMessage(const QString &chatJid);
+
+    std::unique_ptr<SqliteDatabase> db_;
+    CommitListener commitListener_;
+    ChatCollection changed_ = ChatCollection::None;
+    bool inTransaction_ = false;
+};
+
+} // namespace ostrel

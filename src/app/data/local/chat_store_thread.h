@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/local/chat_store.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ostrel {
+
+// The thread that owns the chat store's SQLite connection. Jobs run one at a
+// time in the order they were posted; the store and the watch list are only
+// touched from jobs. Destruction runs the jobs still queued, closes the store
+// on this thread and joins it.
+class ChatStoreThread : public QThread {
+public:
+    using Job = std::function<void()>;
+    // Re-reads a watched query and hands the result to its subscriber.
+    using Refresh = std::function<void(ChatStore &)>;
+
+    ChatStoreThread();
+    ~ChatStoreThread() override;
+
+    void post(Job job);
+
+    // From jobs only.
+    void openStore(const QString &filePath);
+    ChatStore &store();
+    // Refreshes at once, then after every commit that changes `collections`.
+    void addWatch(quint64 id, ChatCollection collections, Refresh refresh);
+    void removeWatch(quint64 id);
+
+protected:
+    void run() override;
+
+private:
+    struct Watch {
+        quint64 id;
+        ChatCollection collections;
+        Refresh refresh;
+    };
+
+    void refreshWatches(ChatCollection changed);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+
+    std::unique_ptr<ChatStore> store_;
+    std::vector<Watch> watches_;
+};
+
+} // namespace ostrel
