@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+// One of the fixed standard statuses the user can pick, beyond the bare XMPP
+// show values.
+struct StandardStatus {
+    QString id;
+    // Name shown to the user.
+    QString title;
+    // Picture file name below assetDirectory.
+    QString icon;
+    // XMPP show value it publishes; "online" means no show element.
+    QString show;
+    // A status text that identifies this status when a peer publishes it as
+    // plain status text; none for the statuses that a show value names alone.
+    std::optional<QString> statusText;
+
+    static inline const QString assetDirectory = QStringLiteral("assets/statuses/standard/");
+
+    QString assetPath() const { return assetDirectory + icon; }
+
+    bool operator==(const StandardStatus &) const = default;
+};
+
+// Every standard status in catalogue order; lookups take the first match, so
+// the order decides which entry a shared show value names.
+const std::vector<StandardStatus> &standardStatuses();
+
+} // namespace ostrel
