@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrel {
+
+// Where the OpenPGP library may be, in the order it is tried.
+class PgpLibraryLocator {
+public:
+    static constexpr const char *kFileName = "libostrel_pgp.so";
+
+    // In a test run nothing is searched unless VEXAL_TEST_PGP is "1".
+    static bool searchAllowed();
+
+    // The bare name (the dynamic loader's search path), then existing files:
+    // <exe dir>/../lib/, the build tree of the library, the working directory
+    // and its parent.
+    static QStringList candidates();
+};
+
+} // namespace ostrel
