@@ -1,0 +1,1 @@
+#include "presentation/state_stream_notifier.h"
