@@ -1,0 +1,254 @@
+// Received message stanzas: parsing into events and applying them to the store.
+#include "data/network/xmpp_service.h"
+
+#include "data/local/chat_database.h"
+#include "data/network/message_crypto.h"
+#include "data/network/stanza_parser.h"
+#include "vexal/log/log.h"
+#include "vexal/stanza/message.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace ostrel {
+
+namespace {
+
+constexpr auto kComposingTimeout = std::chrono::seconds(6);
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+} // namespace
+
+QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
+    const std::weak_ptr<int> alive = lifetime_;
+    try {
+        StanzaParser parser(ownBareJid_, &pgp_, [this, alive](QString jid) -> QCoro::Task<bool> {
+            if (alive.expired())
+                co_return false;
+            auto ensuring = ensurePeerKey(jid);
+            co_return co_await std::move(ensuring);
+        });
+        auto parsing = parser.parse(message->toXml());
+        auto event = co_await std::move(parsing);
+        if (!event || alive.expired())
+            co_return;
+        auto handling = _handleIncoming(*event);
+        co_await std::move(handling);
+    } catch (const std::exception &error) {
+        vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
+    const std::weak_ptr<int> alive = lifetime_;
+    switch (event.type) {
+    case XmppEventType::message: {
+        auto persisting = _persistIncoming(event);
+        co_await std::move(persisting);
+        if (alive.expired())
+            co_return;
+        if (!event.isOutgoing && !event.fromArchive && event.peer) {
+            const auto id = event.originId ? event.originId : event.stanzaId;
+            if (id) {
+                if (event.wantsReceipt)
+                    sendReceipt(*event.peer, *id);
+                if (activeConversation_ && *activeConversation_ == *event.peer)
+                    markRead(*event.peer, *id);
+            }
+        }
+        break;
+    }
+    case XmppEventType::edited: {
+        auto finding = _findTarget(event.stanzaId, event, true);
+        if (auto target = co_await std::move(finding)) {
+            if (event.body)
+                target->body = *event.body;
+            target->isEdited = true;
+            target->editedAt = nowMs();
+            auto storing = database_.upsertMessage(*target);
+            co_await std::move(storing);
+        }
+        break;
+    }
+    case XmppEventType::retracted: {
+        auto finding = _findTarget(event.stanzaId, event, true);
+        if (auto target = co_await std::move(finding)) {
+            target->retract();
+            auto storing = database_.upsertMessage(*target);
+            co_await std::move(storing);
+        }
+        break;
+    }
+    case XmppEventType::chatState: {
+        auto applying = _applyChatState(event);
+        co_await std::move(applying);
+        break;
+    }
+    case XmppEventType::delivered:
+    case XmppEventType::displayed: {
+        const qint64 status = event.type == XmppEventType::delivered ? ChatMessage::kDelivered : ChatMessage::kDisplayed;
+        auto finding = _findTarget(event.stanzaId, event, false);
+        if (auto target = co_await std::move(finding); target && target->raiseDeliveryStatus(status)) {
+            auto storing = database_.upsertMessage(*target);
+            co_await std::move(storing);
+        }
+        break;
+    }
+    case XmppEventType::conversationDeleted: {
+        auto following = _onConversationDeleted(event);
+        co_await std::move(following);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!alive.expired())
+        events_.add(event);
+}
+
+QCoro::Task<std::optional<ChatMessage>> XmppService::_findTarget(std::optional<QString> id, XmppEvent event,
+                                                                 bool sameDirection) {
+    if (!id)
+        co_return std::nullopt;
+    auto byLocal = database_.getByLocalId(*id);
+    auto target = co_await std::move(byLocal);
+    if (!target) {
+        auto byStanza = database_.getByStanzaId(*id);
+        target = co_await std::move(byStanza);
+    }
+    if (!target || target->chatJid != event.peer.value_or(QString()))
+        co_return std::nullopt;
+    if (sameDirection && target->isOutgoing != event.isOutgoing)
+        co_return std::nullopt;
+    co_return target;
+}
+
+QCoro::Task<> XmppService::_persistIncoming(XmppEvent event) {
+    const QString peer = event.peer.value_or(QString());
+    if (!peer.contains(u'@'))
+        co_return;
+    if (!event.fromArchive && !event.isOutgoing) {
+        auto clearing = _clearComposing(peer);
+        co_await std::move(clearing);
+    }
+    const QString body = event.body.value_or(QString());
+    auto findingExisting = database_.getByLocalId(event.originId.value_or(QString()));
+    auto existing = co_await std::move(findingExisting);
+
+    if (!existing) {
+        auto findingPending = database_.findPendingOutgoing(peer, body);
+        auto pending = co_await std::move(findingPending);
+        if (event.isOutgoing && pending) {
+            pending->stanzaId = event.stanzaId;
+            pending->serverTimestamp = event.timestamp;
+            pending->raiseDeliveryStatus(ChatMessage::kDelivered);
+            if (!body.isEmpty() && body != pending->body) {
+                pending->body = body;
+                pending->isEdited = true;
+                pending->editedAt = pending->editedAt.value_or(nowMs());
+            }
+            auto storing = database_.upsertMessage(*pending);
+            co_await std::move(storing);
+            co_return;
+        }
+        auto findingDup = database_.getByStanzaId(event.stanzaId.value_or(QString()));
+        auto dup = co_await std::move(findingDup);
+        if (dup) {
+            if (dup->chatJid == peer && dup->isOutgoing == event.isOutgoing && !dup->isRetracted && !body.isEmpty()
+                && body != dup->body) {
+                dup->body = body;
+                dup->isEdited = true;
+                dup->editedAt = nowMs();
+                auto storing = database_.upsertMessage(*dup);
+                co_await std::move(storing);
+            }
+            co_return;
+        }
+        const bool active = activeConversation_ && *activeConversation_ == peer;
+        ChatMessage message;
+        message.localId = event.originId ? *event.originId
+            : event.messageId             ? *event.messageId
+                                          : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        message.chatJid = peer;
+        message.fromJid = event.isOutgoing ? ownBareJid_ : peer;
+        message.toJid = event.isOutgoing ? peer : ownBareJid_;
+        message.body = body;
+        message.timestamp = event.timestamp.value_or(nowMs());
+        message.serverTimestamp = event.timestamp;
+        message.stanzaId = event.stanzaId;
+        message.isOutgoing = event.isOutgoing;
+        message.attachmentUrl = event.attachmentUrl;
+        message.attachmentMime = event.attachmentMime;
+        message.replyToStanzaId = event.replyToStanzaId;
+        message.deliveryStatus = ChatMessage::kDelivered;
+        message.isRead = event.isOutgoing ? false : active;
+        auto storing = database_.upsertMessage(message);
+        co_await std::move(storing);
+        if (!event.fromArchive) {
+            const qint64 unread = !event.isOutgoing && !active ? 1 : 0;
+            auto bumping = database_.bumpSessionActivity(peer, message.timestamp, unread);
+            co_await std::move(bumping);
+        }
+        co_return;
+    }
+
+    if (existing->isRetracted)
+        co_return;
+    bool changed = false;
+    if (event.stanzaId && existing->stanzaId != event.stanzaId) {
+        existing->stanzaId = event.stanzaId;
+        changed = true;
+    }
+    if (event.timestamp && existing->serverTimestamp != event.timestamp) {
+        existing->serverTimestamp = event.timestamp;
+        changed = true;
+    }
+    if (event.isOutgoing && existing->raiseDeliveryStatus(ChatMessage::kDelivered))
+        changed = true;
+    if (!body.isEmpty() && body != existing->body) {
+        existing->body = body;
+        if (!existing->isEdited) {
+            existing->isEdited = true;
+            existing->editedAt = existing->editedAt.value_or(nowMs());
+        }
+        changed = true;
+    }
+    if (changed) {
+        auto storing = database_.upsertMessage(*existing);
+        co_await std::move(storing);
+    }
+}
+
+QCoro::Task<> XmppService::_applyChatState(XmppEvent event) {
+    const QString peer = event.peer.value_or(QString());
+    if (event.fromArchive || event.isOutgoing || peer.isEmpty() || !event.body || peer == ownBareJid_)
+        co_return;
+    if (auto timer = composingTimers_.take(peer))
+        timer->cancel();
+    if (*event.body == u"composing") {
+        std::shared_ptr<ServiceTimer> timer = options_.timerFactory();
+        composingTimers_.insert(peer, timer);
+        const std::weak_ptr<int> alive = lifetime_;
+        // The spent timer stays in the map until the next state replaces it:
+        // destroying a timer from inside its own callback is not safe.
+        timer->start(kComposingTimeout, [this, alive, peer] {
+            if (!alive.expired())
+                database_.setSessionState(peer, std::nullopt);
+        });
+        auto setting = database_.setSessionState(peer, QStringLiteral("composing"));
+        co_await std::move(setting);
+    } else {
+        auto setting = database_.setSessionState(peer, std::nullopt);
+        co_await std::move(setting);
+    }
+}
+
+QCoro::Task<> XmppService::_clearComposing(QString peer) {
+    if (auto timer = composingTimers_.take(peer))
+        timer->cancel();
+    auto setting = database_.setSessionState(peer, std::nullopt);
+    co_await std::move(setting);
+}
+
+} // namespace ostrel

@@ -1,0 +1,434 @@
+#include "xmpp_service_test_support.h"
+#include "wait_until.h"
+
+#include "vexal/client/vexal.h"
+#include "vexal/connection/transport_state.h"
+#include "vexal/transport/transport.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeMessageCrypto;
+using testing::ManualTimers;
+using testing::runTask;
+using testing::ScriptedXmppServer;
+using testing::waitUntil;
+
+class XmppServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = runTask(ChatDatabase::open(directory.path(), QStringLiteral("store"), std::make_shared<InMemorySecureStore>()));
+        XmppServiceOptions options;
+        options.linkFactory = server.peer->factory();
+        options.timerFactory = timers.factory();
+        options.monotonicMs = [this] { return clockMs; };
+        options.uploadService = QStringLiteral("upload.example.org");
+        service = std::make_unique<XmppService>(*db, QStringLiteral("example.org"), directory.path(),
+                                                QStringLiteral("me@example.org"), std::nullopt, crypto,
+                                                server.password, std::move(options));
+        subscription = service->state().listen([this](const XmppEvent &event) { states.push_back(event.type); });
+    }
+
+    void connectAndWait() {
+        service->connect();
+        waitUntil([&] { return service->isSessionReady(); });
+    }
+
+    void dropConnection(vexal::TransportState state = vexal::TransportState::connectionFailure) {
+        service->client()->transport().emit(QStringLiteral("state"), state);
+    }
+
+    QTemporaryDir directory;
+    ScriptedXmppServer server;
+    ManualTimers timers;
+    FakeMessageCrypto crypto;
+    qint64 clockMs = 100000;
+    std::unique_ptr<ChatDatabase> db;
+    std::unique_ptr<XmppService> service;
+    std::vector<XmppEventType> states;
+    StateStreamSubscription subscription;
+};
+
+TEST_F(XmppServiceTest, AddressesUseTheAccountDomain) {
+    EXPECT_EQ(service->ownBareJid(), QStringLiteral("me@example.org"));
+    EXPECT_EQ(service->normalizeJid(QStringLiteral(" bob ")), QStringLiteral("bob@example.org"));
+    EXPECT_TRUE(service->isSelf(QStringLiteral("me@example.org/other")));
+}
+
+TEST_F(XmppServiceTest, ConnectsAnnouncesPresenceAndEnablesCarbons) {
+    connectAndWait();
+    EXPECT_EQ(states, (std::vector{XmppEventType::reconnecting, XmppEventType::connected}));
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("urn:xmpp:carbons:2")).empty(); });
+    EXPECT_FALSE(server.sentContaining(QStringLiteral("<presence xmlns='jabber:client'/>")).empty());
+}
+
+TEST_F(XmppServiceTest, ReconnectDelaysDoubleUpToThirtySeconds) {
+    connectAndWait();
+    dropConnection();
+    for (int attempt = 1; attempt < 6; ++attempt) {
+        // The reconnect fires and fails again before any session.
+        server.peer->connectResult = -1;
+        ASSERT_TRUE(timers.fireLatest());
+        waitUntil([&] { return timers.delays.size() == static_cast<std::size_t>(attempt) + 1; });
+    }
+    using ms = std::chrono::milliseconds;
+    EXPECT_EQ(timers.delays, (std::vector<ms>{2000ms, 4000ms, 8000ms, 16000ms, 30000ms, 30000ms}));
+
+    // A session that comes back starts again at 2 s.
+    ostrel::testing::runFor(50ms);
+    service->client()->transport().emit(QStringLiteral("streamNegotiated"));
+    dropConnection();
+    EXPECT_EQ(timers.delays.back(), 2000ms);
+}
+
+TEST_F(XmppServiceTest, AFirstConnectionThatFailsIsNotRetried) {
+    service->connect();
+    dropConnection();
+    EXPECT_TRUE(timers.delays.empty());
+    EXPECT_EQ(states.back(), XmppEventType::disconnected);
+}
+
+TEST_F(XmppServiceTest, SystemResumeReconnectsOnceAndSuppressesTheDisconnectReconnect) {
+    service->onSystemResume(); // not connected: ignored
+    EXPECT_EQ(std::count(states.begin(), states.end(), XmppEventType::reconnecting), 0);
+    connectAndWait();
+    states.clear();
+    service->onSystemResume();
+    clockMs += 1000;
+    service->onSystemResume(); // 1 s later: ignored
+    EXPECT_EQ(std::count(states.begin(), states.end(), XmppEventType::reconnecting), 1);
+
+    dropConnection(vexal::TransportState::disconnected); // within 3 s of the resume
+    EXPECT_TRUE(timers.delays.empty());
+    service->client()->transport().emit(QStringLiteral("streamNegotiated"));
+    dropConnection(vexal::TransportState::connectionFailure);
+    EXPECT_EQ(timers.delays.size(), 1u);
+}
+
+TEST_F(XmppServiceTest, AMessageToTheOwnAccountIsStoredDeliveredAndNotSent) {
+    connectAndWait();
+    const auto message = runTask(service->sendMessage(QStringLiteral("me@example.org"), QStringLiteral("note")));
+    EXPECT_EQ(message.deliveryStatus, ChatMessage::kDelivered);
+    ostrel::testing::runFor(50ms);
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("note")).empty());
+}
+
+TEST_F(XmppServiceTest, DeliversOnceAndAReceiptRaisesTheStatus) {
+    connectAndWait();
+    const auto message = runTask(service->sendMessage(QStringLiteral("bob"), QStringLiteral("a<b")));
+    waitUntil([&] { return !server.sentContaining(message.localId).empty(); });
+    // A second negotiation flushes pending messages again: the one sent in
+    // this session is not sent twice.
+    service->client()->transport().emit(QStringLiteral("streamNegotiated"));
+    ostrel::testing::runFor(300ms);
+    ASSERT_EQ(server.sentContaining(QStringLiteral("a&lt;b")).size(), 1u);
+
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' to='me@example.org/desk'>"
+                                     "<received xmlns='urn:xmpp:receipts:0' id='%1'/></message>").arg(message.localId));
+    waitUntil([&] {
+        const auto stored = runTask(db->getByLocalId(message.localId));
+        return stored && stored->deliveryStatus == ChatMessage::kDelivered;
+    });
+}
+
+TEST_F(XmppServiceTest, WithEncryptionAndNoPeerKeyTheMessageFailsAndNothingLeaves) {
+    crypto.available = true;
+    crypto.privateKey = true;
+    connectAndWait();
+    const auto message = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("topsecretword")));
+    // The key fetch gets an empty PEP node.
+    waitUntil([&] {
+        const auto stored = runTask(db->getByLocalId(message.localId));
+        return stored && stored->deliveryStatus == ChatMessage::kFailed;
+    }, 12s);
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("topsecretword")).empty());
+    EXPECT_TRUE(server.sentContaining(message.localId).empty());
+}
+
+TEST_F(XmppServiceTest, AFailingEncryptionNeverFallsBackToClearText) {
+    crypto.available = true;
+    crypto.privateKey = true;
+    crypto.failEncrypt = true;
+    crypto.peerKeys.insert(QStringLiteral("bob@example.org"), QStringLiteral("K"));
+    connectAndWait();
+    const auto message = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("topsecretword")));
+    waitUntil([&] {
+        const auto stored = runTask(db->getByLocalId(message.localId));
+        return stored && stored->deliveryStatus == ChatMessage::kFailed;
+    });
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("topsecretword")).empty());
+}
+
+TEST_F(XmppServiceTest, StoresAnIncomingMessageOnceAndAnswersTheReceipt) {
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    const QString stanza = QStringLiteral("<message from='bob@example.org/x' to='me@example.org/desk' id='in1' type='chat'>"
+                                          "<body>hello</body><request xmlns='urn:xmpp:receipts:0'/></message>");
+    server.peer->push(stanza);
+    server.peer->push(stanza);
+    waitUntil([&] { return events.size() == 2; });
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("urn:xmpp:receipts:0")).empty(); });
+    const auto messages = runTask(db->getMessages(QStringLiteral("bob@example.org")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().body, QStringLiteral("hello"));
+    const auto receipts = server.sentContaining(QStringLiteral("urn:xmpp:receipts:0"));
+    ASSERT_EQ(receipts.size(), 2u); // one per delivery of the stanza
+    EXPECT_TRUE(receipts.front().contains(u"in1"));
+    EXPECT_TRUE(receipts.front().contains(u"to=\"bob@example.org\""));
+}
+
+TEST_F(XmppServiceTest, ACorrectionOfAnotherConversationsMessageChangesNothing) {
+    connectAndWait();
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' id='b1' type='chat'><body>bob's</body></message>"));
+    waitUntil([&] { return runTask(db->getByLocalId(QStringLiteral("b1"))).has_value(); });
+    server.peer->push(QStringLiteral("<message from='eve@example.org/x' type='chat'><body>evil</body>"
+                                     "<replace xmlns='urn:xmpp:message-correct:0' id='b1'/></message>"));
+    ostrel::testing::runFor(100ms);
+    EXPECT_EQ(runTask(db->getByLocalId(QStringLiteral("b1")))->body, QStringLiteral("bob's"));
+}
+
+TEST_F(XmppServiceTest, ApprovesSubscriptionsOnlyFromKnownConversations) {
+    connectAndWait();
+    runTask(db->bumpSessionActivity(QStringLiteral("bob@example.org"), 1));
+    server.peer->push(QStringLiteral("<presence from='stranger@example.org' type='subscribe'/>"));
+    server.peer->push(QStringLiteral("<presence from='bob@example.org' type='subscribe'/>"));
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("type=\"subscribed\"")).empty(); });
+    ostrel::testing::runFor(50ms);
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("to=\"stranger@example.org\" type=\"subscribed\"")).empty());
+    EXPECT_FALSE(server.sentContaining(QStringLiteral("to=\"bob@example.org\" type=\"subscribed\"")).empty());
+}
+
+TEST_F(XmppServiceTest, ARetractionWhileNotInitialisedIsSentAfterConnecting) {
+    const auto message = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("x"), {}, {}, {}, false));
+    runTask(service->deleteMessage(QStringLiteral("bob@example.org"), message));
+    connectAndWait();
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("urn:xmpp:message-retract:1")).empty(); });
+}
+
+TEST_F(XmppServiceTest, DeletionNoticesFromThirdPartiesAreIgnored) {
+    EXPECT_EQ(service->conversationPeerFromDeleted(QStringLiteral("me@example.org|bob@example.org"), QString()),
+              QStringLiteral("bob@example.org"));
+    EXPECT_EQ(service->conversationPeerFromDeleted(QStringLiteral("bob@example.org|me@example.org"), QString()),
+              QStringLiteral("bob@example.org"));
+    connectAndWait();
+    runTask(db->bumpSessionActivity(QStringLiteral("ann@example.org"), 1));
+    server.peer->push(QStringLiteral("<message from='eve@example.org'><conversation-deleted "
+                                     "xmlns='urn:yourapp:conversation-delete:1' conversation-id='ann@example.org'/></message>"));
+    ostrel::testing::runFor(100ms);
+    EXPECT_TRUE(runTask(db->getSession(QStringLiteral("ann@example.org"))).has_value());
+}
+
+TEST_F(XmppServiceTest, HistoryWhileDisconnectedSendsNothingAndPagesUntilComplete) {
+    runTask(service->requestHistory());
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("urn:xmpp:mam:2")).empty());
+    int pages = 0;
+    connectAndWait();
+    server.peer->onReceive = [this, &pages, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"urn:xmpp:mam:2") || !text.contains(u"bob@example.org"))
+            return;
+        ++pages;
+        server.peer->push(QStringLiteral("<iq type='result' id='%1'><fin xmlns='urn:xmpp:mam:2' complete='%2'>"
+                                         "<set xmlns='http://jabber.org/protocol/rsm'><last>p%3</last></set></fin></iq>")
+                              .arg(ScriptedXmppServer::idOf(text), pages == 3 ? QStringLiteral("true") : QStringLiteral("false"))
+                              .arg(pages));
+    };
+    runTask(service->requestHistory(QStringLiteral("bob@example.org")), 20s);
+    EXPECT_EQ(pages, 3);
+}
+
+TEST_F(XmppServiceTest, ASearchForOneCharacterSendsNothing) {
+    connectAndWait();
+    EXPECT_TRUE(runTask(service->searchUsers(QStringLiteral(" a "))).isEmpty());
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("jabber:iq:search")).empty());
+}
+
+TEST_F(XmppServiceTest, StoresContactsStatusesAndClearsThemWhenOffline) {
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    const auto session = [&] { return *runTask(db->getSession(QStringLiteral("bob@example.org"))); };
+
+    server.peer->push(QStringLiteral("<presence from='bob@example.org/x'><show>xa</show><status> Lunch </status>"
+                                     "<standard xmlns='ostrel:standard' show='lunch'/>"
+                                     "<xstatus xmlns='ostrel:xstatus' id='coffee' birthday='true' desc='brb'/></presence>"));
+    waitUntil([&] { return events.size() == 1; });
+    EXPECT_TRUE(session().isOnline);
+    EXPECT_EQ(session().standardId, QStringLiteral("lunch"));
+    EXPECT_EQ(session().xstatusId, QStringLiteral("coffee"));
+    EXPECT_EQ(session().statusText, QStringLiteral("Lunch"));
+    EXPECT_TRUE(session().xstatusBirthday);
+
+    // Without any extension the stored status stays.
+    server.peer->push(QStringLiteral("<presence from='bob@example.org/x'/>"));
+    waitUntil([&] { return events.size() == 2; });
+    EXPECT_EQ(session().xstatusId, QStringLiteral("coffee"));
+
+    // A "subscribed" answer is neither answered nor stored.
+    server.peer->push(QStringLiteral("<presence from='bob@example.org' type='subscribed'/>"));
+    server.peer->push(QStringLiteral("<presence from='bob@example.org/x' type='unavailable'/>"));
+    waitUntil([&] { return events.size() == 3; });
+    EXPECT_FALSE(session().isOnline);
+    EXPECT_FALSE(session().xstatusId);
+    EXPECT_FALSE(session().standardId);
+}
+
+TEST_F(XmppServiceTest, ComposingClearsAfterSixSecondsAndPausedAtOnce) {
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    const auto state = [&] { return runTask(db->getSession(QStringLiteral("bob@example.org")))->chatState; };
+    const QString composing = QStringLiteral("<message from='bob@example.org/x'><composing xmlns='http://jabber.org/protocol/chatstates'/></message>");
+    runTask(db->bumpSessionActivity(QStringLiteral("bob@example.org"), 1));
+    const std::size_t timersBefore = timers.delays.size();
+
+    server.peer->push(composing);
+    waitUntil([&] { return events.size() == 1; });
+    EXPECT_EQ(state(), QStringLiteral("composing"));
+    ASSERT_EQ(timers.delays.size(), timersBefore + 1);
+    EXPECT_EQ(timers.delays.back(), 6000ms);
+    ASSERT_TRUE(timers.fireLatest());
+    waitUntil([&] { return !state().has_value(); });
+
+    server.peer->push(composing);
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x'><paused xmlns='http://jabber.org/protocol/chatstates'/></message>"));
+    waitUntil([&] { return events.size() == 3; });
+    EXPECT_FALSE(state().has_value());
+    EXPECT_EQ(timers.activeCount(), 0);
+}
+
+TEST_F(XmppServiceTest, TheServersCopyOfAnOwnMessageConfirmsItAndAnotherDevicesMessageIsNotResent) {
+    connectAndWait();
+    const auto sent = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("mine"), {}, {}, {}, false));
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    server.peer->push(QStringLiteral(
+        "<message from='me@example.org' to='me@example.org/desk'><sent xmlns='urn:xmpp:carbons:2'>"
+        "<forwarded xmlns='urn:xmpp:forward:0'><message from='me@example.org/desk' to='bob@example.org' id='x'>"
+        "<body>mine</body><stanza-id xmlns='urn:xmpp:sid:0' id='srv-1' by='me@example.org'/></message></forwarded></sent></message>"));
+    server.peer->push(QStringLiteral(
+        "<message from='me@example.org' to='me@example.org/desk'><sent xmlns='urn:xmpp:carbons:2'>"
+        "<forwarded xmlns='urn:xmpp:forward:0'><message from='me@example.org/phone' to='bob@example.org' id='phone-1'>"
+        "<body>from phone</body></message></forwarded></sent></message>"));
+    waitUntil([&] { return events.size() == 2; });
+    const auto confirmed = runTask(db->getByLocalId(sent.localId));
+    EXPECT_EQ(confirmed->stanzaId, QStringLiteral("srv-1"));
+    EXPECT_EQ(confirmed->deliveryStatus, ChatMessage::kDelivered);
+    const auto other = runTask(db->getByLocalId(QStringLiteral("phone-1")));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->isOutgoing);
+    EXPECT_EQ(other->deliveryStatus, ChatMessage::kDelivered);
+    service->client()->transport().emit(QStringLiteral("streamNegotiated"));
+    ostrel::testing::runFor(200ms);
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("from phone")).empty());
+}
+
+TEST_F(XmppServiceTest, AFetchedPeerKeyIsStoredUsedAndNotFetchedAgainWhileForgedAnswersAreIgnored) {
+    crypto.available = true;
+    crypto.privateKey = true;
+    int fetches = 0;
+    server.peer->onReceive = [this, &fetches, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"openpgp:public-keys:0"))
+            return;
+        ++fetches;
+        const QString id = ScriptedXmppServer::idOf(text);
+        const QString answer = QStringLiteral("<iq type='result' id='%1' from='%2'><pubsub xmlns='http://jabber.org/protocol/pubsub'>"
+                                              "<items node='urn:xmpp:openpgp:public-keys:0'><item id='current'>"
+                                              "<public-keys xmlns='urn:xmpp:openpgp:0'>%3</public-keys></item></items></pubsub></iq>");
+        // A forged answer first, then the real one.
+        server.peer->push(answer.arg(id, QStringLiteral("eve@example.org"), QStringLiteral("EVIL")));
+        server.peer->push(answer.arg(id, QStringLiteral("bob@example.org"), QStringLiteral("BOBKEY")));
+    };
+    connectAndWait();
+    const auto first = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("one")));
+    waitUntil([&] { return !server.sentContaining(first.localId).empty(); });
+    EXPECT_EQ(crypto.peerKeys.value(QStringLiteral("bob@example.org")), QStringLiteral("BOBKEY"));
+    EXPECT_EQ(runTask(db->getPeerKey(QStringLiteral("bob@example.org")))->publicKey, QStringLiteral("BOBKEY"));
+    EXPECT_TRUE(server.sentContaining(first.localId).front().contains(u"urn:xmpp:openpgp:0"));
+
+    const auto second = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("two")));
+    waitUntil([&] { return !server.sentContaining(second.localId).empty(); });
+    EXPECT_EQ(fetches, 1);
+}
+
+// Accepts one HTTP request on loopback and answers it with `status`.
+class OneShotHttpServer {
+public:
+    explicit OneShotHttpServer(int status) : status_(status) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket *socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                request += socket->readAll();
+                const qsizetype end = request.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const auto length = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"),
+                                                       QRegularExpression::CaseInsensitiveOption)
+                                        .match(QString::fromLatin1(request.left(end)))
+                                        .captured(1)
+                                        .toLongLong();
+                if (request.size() - end - 4 < length)
+                    return;
+                socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                                  .arg(status_)
+                                  .toLatin1());
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    QByteArray request;
+
+private:
+    QTcpServer server_;
+    int status_;
+};
+
+QString slotAnswer(const QString &putUrl) {
+    return QStringLiteral("<iq type='result' id='%ID%' from='upload.example.org'><slot xmlns='urn:xmpp:http:upload:0'>"
+                          "<put url='%1'><header name='Authorization'>Bearer t</header></put>"
+                          "<get url='https://files.example.org/a.png'/></slot></iq>").arg(putUrl);
+}
+
+TEST_F(XmppServiceTest, UploadsThroughTheSlotAndSendsTheAttachment) {
+    OneShotHttpServer http(201);
+    server.iqAnswers.insert(QStringLiteral("urn:xmpp:http:upload:0"), slotAnswer(http.url(QStringLiteral("/put/a.png"))));
+    connectAndWait();
+    const auto stored = runTask(service->sendMedia(QStringLiteral("bob@example.org"), QByteArray("PNGDATA"),
+                                                   QStringLiteral("a.png"), QStringLiteral("/tmp/local-a.png"),
+                                                   QStringLiteral("image/png")));
+    EXPECT_EQ(stored.attachmentUrl, QStringLiteral("/tmp/local-a.png"));
+    waitUntil([&] { return !server.sentContaining(stored.localId).empty(); }, 10s);
+    EXPECT_TRUE(server.sentContaining(stored.localId).front().contains(u"https://files.example.org/a.png"));
+    EXPECT_EQ(runTask(db->getByLocalId(stored.localId))->attachmentUrl, QStringLiteral("https://files.example.org/a.png"));
+    EXPECT_TRUE(http.request.startsWith("PUT /put/a.png"));
+    EXPECT_TRUE(http.request.contains("Authorization: Bearer t"));
+    EXPECT_TRUE(http.request.endsWith("PNGDATA"));
+}
+
+TEST_F(XmppServiceTest, AFailedUploadMarksTheMessageFailedAndAnEmptyRecordingSendsNothing) {
+    OneShotHttpServer http(500);
+    server.iqAnswers.insert(QStringLiteral("urn:xmpp:http:upload:0"), slotAnswer(http.url(QStringLiteral("/put"))));
+    connectAndWait();
+    const auto stored = runTask(service->sendMedia(QStringLiteral("bob@example.org"), QByteArray("x"), QStringLiteral("f.bin"),
+                                                   QStringLiteral("/tmp/f.bin"), QStringLiteral("application/octet-stream")));
+    waitUntil([&] { return runTask(db->getByLocalId(stored.localId))->deliveryStatus == ChatMessage::kFailed; }, 10s);
+
+    QFile empty(directory.filePath(QStringLiteral("voice_1.m4a")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_FALSE(runTask(service->sendVoiceMessage(QStringLiteral("bob@example.org"), empty.fileName())));
+}
+
+} // namespace
+} // namespace ostrel

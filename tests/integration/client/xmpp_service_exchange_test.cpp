@@ -1,0 +1,75 @@
+#include "../../app/data/network/xmpp_service_test_support.h"
+#include "test_server.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeMessageCrypto;
+using testing::runTask;
+using testing::TestServer;
+using testing::waitUntil;
+
+const QString kPassword = QStringLiteral("service-password");
+
+// One signed-in account: its own store, data folder and messaging service.
+// Encryption is off (no native OpenPGP library in this process).
+struct ServiceAccount {
+    explicit ServiceAccount(const QString &user) : bareJid(user + QStringLiteral("@localhost")) {
+        TestServer::addUser(bareJid, kPassword);
+        db = runTask(ChatDatabase::open(folder.path(), dbNameForJid(bareJid), std::make_shared<InMemorySecureStore>()));
+        service = std::make_unique<XmppService>(*db, QStringLiteral("localhost"), folder.path(), bareJid, std::nullopt,
+                                                crypto, kPassword);
+    }
+
+    void signIn() {
+        service->connect();
+        waitUntil([this] { return service->isSessionReady(); }, 20s);
+    }
+
+    QString bareJid;
+    QTemporaryDir folder;
+    FakeMessageCrypto crypto;
+    std::unique_ptr<ChatDatabase> db;
+    std::unique_ptr<XmppService> service;
+};
+
+class XmppServiceExchangeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("VEXAL_TEST_NATIVE", "1");
+        qputenv("SSL_CERT_FILE", TestServer::caFile().toUtf8());
+    }
+};
+
+TEST_F(XmppServiceExchangeTest, AMessageArrivesOnceAndComesBackDelivered) {
+    ServiceAccount alice(TestServer::uniqueUser(QStringLiteral("alice")));
+    ServiceAccount bob(TestServer::uniqueUser(QStringLiteral("bob")));
+    alice.signIn();
+    bob.signIn();
+
+    const auto sent = runTask(alice.service->sendMessage(bob.bareJid, QStringLiteral("hello <bob> & co")));
+    EXPECT_EQ(sent.deliveryStatus, ChatMessage::kPending);
+
+    waitUntil([&] { return !runTask(bob.db->getMessages(alice.bareJid)).isEmpty(); }, 15s);
+    const auto received = runTask(bob.db->getMessages(alice.bareJid));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.front().body, QStringLiteral("hello <bob> & co"));
+    EXPECT_EQ(received.front().localId, sent.localId);
+    EXPECT_FALSE(received.front().isOutgoing);
+
+    // Bob's receipt raises alice's copy.
+    waitUntil([&] {
+        const auto stored = runTask(alice.db->getByLocalId(sent.localId));
+        return stored && stored->deliveryStatus >= ChatMessage::kDelivered;
+    }, 15s);
+
+    runTask(alice.service->disconnect());
+    runTask(bob.service->disconnect());
+}
+
+} // namespace
+} // namespace ostrel
