@@ -212,7 +212,8 @@ void Connection::send(const QString &text) {
         return;
     }
     const QByteArray bytes = text.toUtf8();
-    Log::current().debug(QStringLiteral("[STANZA_TX] connection.send -> %1 chars (%2)").arg(text.size()).arg(sendPreview(text)));
+    Log::current().debug(
+        [&] { return QStringLiteral("[STANZA_TX] connection.send -> %1 chars (%2)").arg(text.size()).arg(sendPreview(text)); });
     native_->send(bytes);
 }
 

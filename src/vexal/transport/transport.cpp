@@ -258,7 +258,7 @@ QCoro::Task<void> Transport::flushBatch(std::vector<PacketPtr> packets) {
         }
         if (alive.expired())
             co_return;
-        Log::current().debug(QStringLiteral("[STANZA_TX] sendRaw %1 %2").arg(kindOf(*packet), packet->name()));
+        Log::current().debug([&] { return QStringLiteral("[STANZA_TX] sendRaw %1 %2").arg(kindOf(*packet), packet->name()); });
         QString text = packet->toXmlString();
         static const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>");
         if (const qsizetype at = text.indexOf(declaration); at >= 0)
@@ -296,7 +296,7 @@ void Transport::send(PacketPtr packet) {
         Log::current().error(QStringLiteral("Cannot send: queue controller is closed"));
         return;
     }
-    Log::current().debug(QStringLiteral("[STANZA_TX] send -> queue %1 %2").arg(kindOf(*packet), packet->name()));
+    Log::current().debug([&] { return QStringLiteral("[STANZA_TX] send -> queue %1 %2").arg(kindOf(*packet), packet->name()); });
     sendQueue_->add(std::move(packet));
 }
 
@@ -410,7 +410,7 @@ void Transport::initParser() {
 }
 
 void Transport::dataReceived(const QString &text) {
-    Log::current().debug(QStringLiteral("[STANZA_RX] _dataReceived -> %1 bytes").arg(text.toUtf8().size()));
+    Log::current().debug([&] { return QStringLiteral("[STANZA_RX] _dataReceived -> %1 bytes").arg(text.toUtf8().size()); });
     if (!inboundOpen_ || !parser_)
         return;
     handleStreamObjects(text);
@@ -452,7 +452,7 @@ void Transport::handleStreamObjects(const QString &text) {
 
 void Transport::handleElement(StreamElement &streamElement) {
     XmlElement &element = streamElement.element();
-    Log::current().debug(QStringLiteral("[STANZA_RX] parser -> StreamElement ") + element.qualifiedName());
+    Log::current().debug([&] { return QStringLiteral("[STANZA_RX] parser -> StreamElement ") + element.qualifiedName(); });
     const QString ns = element.namespaceUri().value_or(element.attribute(u"xmlns").value_or(QString()));
     if (ns == kFramingNamespace) {
         if (element.localName() == u"open") {
@@ -489,17 +489,22 @@ void Transport::spawnEvent(const XmlElement &element) {
     metrics_.recordParse(
         std::chrono::duration_cast<PerformanceMetrics::Duration>(std::chrono::steady_clock::now() - started));
     metrics_.recordReceived();
-    Log::current().debug(QStringLiteral("[STANZA_RX] _spawnEvent element=%1 stanza=%2 %3")
-                             .arg(element.localName(), kindOf(*packet), packet->name()));
+    Log::current().debug([&] {
+        return QStringLiteral("[STANZA_RX] _spawnEvent element=%1 stanza=%2 %3")
+            .arg(element.localName(), kindOf(*packet), packet->name());
+    });
     const std::weak_ptr<int> alive = lifetime_;
     Router::instance().route(packet, *this);
     if (alive.expired())
         return;
     // SASL exchanges carry values derived from the password: never log them.
-    if (element.namespaceUri() == kSaslNamespace)
-        Log::current().debug(QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(element.localName()));
-    else
-        Log::current().debug(QStringLiteral("RECEIVED: ") + element.toString());
+    // Written out only when the line is wanted: serialising every received
+    // element is the costliest part of the debug log.
+    Log::current().debug([&] {
+        if (element.namespaceUri() == kSaslNamespace)
+            return QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(element.localName());
+        return QStringLiteral("RECEIVED: ") + element.toString();
+    });
     if (sessionStarted_ && isStanza(*packet))
         emit(QStringLiteral("increaseHandled"));
 }
@@ -513,7 +518,7 @@ void Transport::handleNativeEvent(const NativeTransportEvent &event) {
         break;
     }
     case NativeTransportEvent::Kind::Stanza:
-        Log::current().debug(QStringLiteral("[STANZA_RX] native stanza bytes -> %1 chars").arg(event.text.size()));
+        Log::current().debug([&] { return QStringLiteral("[STANZA_RX] native stanza bytes -> %1 chars").arg(event.text.size()); });
         dataReceived(event.text);
         break;
     case NativeTransportEvent::Kind::Error:
