@@ -70,9 +70,11 @@ void readThroughPipeline(benchmark::State &state, bool debugLines) {
             vexal::StreamParser parser;
             for (const std::string &piece : corpus.pieces) {
                 for (auto &object : parser.feed(QByteArrayView(piece))) {
-                    if (const auto *element = std::get_if<vexal::StreamElement>(&object)) {
+                    // Nothing needs the element after decoding, so the packet may take it over.
+                    if (auto *element = std::get_if<vexal::StreamElement>(&object)) {
                         vexal::Router::instance().route(
-                            vexal::XmlParser::nextPacket(element->element(), noStreamNamespace), transport);
+                            vexal::XmlParser::nextPacket(std::move(element->element()), noStreamNamespace),
+                            transport);
                     }
                 }
             }

@@ -63,32 +63,39 @@ struct PartBounds {
 // (1-1023 units, no "/" or "@"), then optionally "/" and a resourcepart
 // (1-1023 units of anything but line breaks; "/" and "@" allowed).
 std::optional<PartBounds> findParts(QStringView text) {
+    // One pass over the address: every received stanza carries two of them.
     PartBounds bounds;
-    bounds.slash = text.indexOf(u'/');
-    const qsizetype prefixEnd = bounds.slash < 0 ? text.size() : bounds.slash;
-    const QStringView prefix = text.first(prefixEnd);
-
-    bounds.at = prefix.indexOf(u'@');
-    QStringView domain = prefix;
-    if (bounds.at >= 0) {
-        const QStringView local = prefix.first(bounds.at);
-        if (local.isEmpty() || local.size() > kMaxPartUnits)
-            return std::nullopt;
-        for (const QChar ch : local) {
-            if (isForbiddenInLocalpart(ch))
-                return std::nullopt;
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    bool forbiddenBeforeAt = false;
+    bool secondAt = false;
+    qsizetype end = 0; // of the domainpart: the first "/" or the end
+    for (; end < size; ++end) {
+        const char16_t unit = units[end];
+        if (unit == u'/')
+            break;
+        if (unit == u'@') {
+            if (bounds.at < 0)
+                bounds.at = end;
+            else
+                secondAt = true;
+        } else if (bounds.at < 0 && isForbiddenInLocalpart(unit)) {
+            forbiddenBeforeAt = true;
         }
-        domain = prefix.sliced(bounds.at + 1);
     }
-    if (domain.isEmpty() || domain.size() > kMaxPartUnits || domain.contains(u'@'))
+    if (bounds.at >= 0 && (bounds.at == 0 || bounds.at > kMaxPartUnits || forbiddenBeforeAt))
+        return std::nullopt;
+    const qsizetype domainSize = end - (bounds.at + 1);
+    if (domainSize == 0 || domainSize > kMaxPartUnits || secondAt)
         return std::nullopt;
 
-    if (bounds.slash >= 0) {
-        const QStringView resource = text.sliced(bounds.slash + 1);
-        if (resource.isEmpty() || resource.size() > kMaxPartUnits)
+    if (end < size) {
+        bounds.slash = end;
+        const qsizetype resourceSize = size - end - 1;
+        if (resourceSize == 0 || resourceSize > kMaxPartUnits)
             return std::nullopt;
-        for (const QChar ch : resource) {
-            if (isLineBreak(ch))
+        for (qsizetype i = end + 1; i < size; ++i) {
+            if (isLineBreak(units[i]))
                 return std::nullopt;
         }
     }

@@ -14,6 +14,14 @@
 namespace vexal {
 
 PacketPtr XmlParser::nextPacket(const XmlElement &element, const std::optional<QString> &xmlns) {
+    return decode(element, nullptr, xmlns);
+}
+
+PacketPtr XmlParser::nextPacket(XmlElement &&element, const std::optional<QString> &xmlns) {
+    return decode(element, &element, xmlns);
+}
+
+PacketPtr XmlParser::decode(const XmlElement &element, XmlElement *owned, const std::optional<QString> &xmlns) {
     static const QString client = Namespaces::get(QStringLiteral("CLIENT"));
     static const QString stream = Namespaces::get(QStringLiteral("JABBER_STREAM"));
     static const QString sasl = Namespaces::get(QStringLiteral("SASL"));
@@ -23,7 +31,7 @@ PacketPtr XmlParser::nextPacket(const XmlElement &element, const std::optional<Q
 
     if (ns == client) {
         if (local == u"message")
-            return std::make_shared<Message>(Message::fromXml(element));
+            return std::make_shared<Message>(owned ? Message::fromXml(std::move(*owned)) : Message::fromXml(element));
         if (local == u"presence")
             return std::make_shared<Presence>(Presence::fromXml(element));
         if (local == u"iq")

@@ -19,6 +19,15 @@ public:
     // UNEXPECTED_PACKET for an unknown element of a namespace the stream
     // speaks, UNKNOWN_NAMESPACE for any other namespace.
     static PacketPtr nextPacket(const XmlElement &element, const std::optional<QString> &xmlns);
+    // The same for an element nothing needs afterwards: the packet may take
+    // parts of the tree over instead of copying them (a message keeps its
+    // unrecognised children this way). `element` stays valid, with its name
+    // and attributes; what is left of its children is unspecified.
+    static PacketPtr nextPacket(XmlElement &&element, const std::optional<QString> &xmlns);
+
+private:
+    // `owned`: the same element when the caller gave it up, else null.
+    static PacketPtr decode(const XmlElement &element, XmlElement *owned, const std::optional<QString> &xmlns);
 };
 
 } // namespace vexal

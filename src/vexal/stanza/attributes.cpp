@@ -1,20 +1,29 @@
 #include "vexal/stanza/attributes.h"
 
+#include "vexal/xml/name_is.h"
+
 namespace vexal {
 
 void Attributes::loadAttributes(const XmlElement &element) {
-    xmlNamespace = element.attribute(u"xmlns");
+    xmlNamespace.reset();
+    bool namespaceSeen = false;
     for (const auto &attribute : element.attributes()) {
-        if (attribute.name == u"type")
+        const QStringView name = attribute.name;
+        if (nameIs(name, u"type"))
             type = attribute.value;
-        else if (attribute.name == u"from")
+        else if (nameIs(name, u"from"))
             from = JabberID::unvalidated(attribute.value);
-        else if (attribute.name == u"to")
+        else if (nameIs(name, u"to"))
             to = JabberID::unvalidated(attribute.value);
-        else if (attribute.name == u"id")
+        else if (nameIs(name, u"id"))
             id = attribute.value;
-        else if (attribute.name == u"lang")
+        else if (nameIs(name, u"lang"))
             language = attribute.value;
+        else if (!namespaceSeen && nameIs(name, u"xmlns")) {
+            // The first declaration counts, as a lookup by name finds it.
+            xmlNamespace = attribute.value;
+            namespaceSeen = true;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "vexal/stanza/attributes.h"
 #include "vexal/stanza/error_stanza.h"
 #include "vexal/stanza/node.h"
+#include "vexal/stanza/object_lock.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -47,8 +48,15 @@ public:
     // Sends the IQ and waits for the answer of type result or error, at most
     // `timeoutSeconds`. Throws StanzaException::timeout when none comes. The
     // callbacks see the result, or the error of an error answer.
+    //
+    // Sends of one IQ object take turns: a later one is written only once the
+    // earlier has its answer or has timed out. They share an id and a handler
+    // name, so overlapping they would take each other's answers.
     static QCoro::Task<IQ> send(std::shared_ptr<IQ> iq, PacketTransport &transport, ResultCallback callback = {},
                                 FailureCallback failureCallback = {}, int timeoutSeconds = 5);
+
+private:
+    ObjectLock sendLock_;
 };
 
 using IQPtr = std::shared_ptr<IQ>;

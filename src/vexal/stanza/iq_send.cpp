@@ -106,6 +106,9 @@ void registerAnswerHandler(const QString &name, const QString &id, std::optional
 
 QCoro::Task<IQ> IQ::send(std::shared_ptr<IQ> iq, PacketTransport &transport, ResultCallback callback,
                          FailureCallback failureCallback, int timeoutSeconds) {
+    const std::shared_ptr<AsyncLock> lock = iq->sendLock_.get();
+    const AsyncLock::Guard turn = co_await lock->lock();
+
     PendingAnswer answer;
     const QString name = iq->handlerName;
 

@@ -4,15 +4,17 @@
 #include "vexal/stanza/xml_document.h"
 #include "vexal/stanza/xml_helpers.h"
 #include "vexal/vexal_internal_exception.h"
+#include "vexal/xml/name_is.h"
 
 namespace vexal {
 
 namespace {
 
-MessageExtension extensionOf(const XmlElement &child) {
+// `owner`: the child's parent when the child (its node at `index`) may be
+// moved out of it.
+MessageExtension extensionOf(const XmlElement &child, XmlElement *owner, std::size_t index) {
     MessageExtension extension(child.localNameString());
     extension.content = child.innerText();
-    extension.element = child; // a detached copy
     extension.attributes.reserve(child.attributes().size());
     for (const auto &attribute : child.attributes()) {
         if (attribute.value.isEmpty())
@@ -25,6 +27,11 @@ MessageExtension extensionOf(const XmlElement &child) {
         if (const auto inherited = child.namespaceUri(); inherited && !inherited->isEmpty())
             extension.attributes.push_back({QStringLiteral("xmlns"), *inherited});
     }
+    // Last: the child's place in its tree gives the inherited namespace above.
+    if (owner)
+        extension.element = owner->takeChild(index);
+    else
+        extension.element = child; // a detached copy
     return extension;
 }
 
@@ -34,21 +41,29 @@ Message::Message(std::optional<QString> body, std::optional<QString> nick, std::
                  std::optional<QString> thread)
     : subject(std::move(subject)), body(std::move(body)), thread(std::move(thread)), nick(std::move(nick)) {}
 
-Message Message::fromXml(const XmlElement &element) {
+Message Message::fromXml(const XmlElement &element) { return read(element, nullptr); }
+
+Message Message::fromXml(XmlElement &&element) { return read(element, &element); }
+
+Message Message::read(const XmlElement &element, XmlElement *owned) {
     Message message;
-    for (const XmlElement *child : element.childElementRange()) {
+    const auto &nodes = element.children();
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        if (!nodes[index].isElement())
+            continue;
+        const XmlElement *child = &nodes[index].element();
         const QStringView local = child->localName();
-        if (local == u"subject") {
+        if (nameIs(local, u"subject")) {
             message.subject = child->innerText();
-        } else if (local == u"body") {
+        } else if (nameIs(local, u"body")) {
             message.body = child->innerText();
-        } else if (local == u"thread") {
+        } else if (nameIs(local, u"thread")) {
             message.thread = child->innerText();
-        } else if (local == u"nick") {
+        } else if (nameIs(local, u"nick")) {
             message.nick = child->innerText();
-        } else if (local == u"markable") {
+        } else if (nameIs(local, u"markable")) {
             // Consumed: markers are answered from the message's id alone.
-        } else if (local == u"error") {
+        } else if (nameIs(local, u"error")) {
             message.error = ErrorStanza::fromXml(*child);
         } else {
             StanzaPtr payload;
@@ -59,7 +74,7 @@ Message Message::fromXml(const XmlElement &element) {
             if (payload)
                 message.payloads.push_back(std::move(payload));
             else if (!local.isEmpty())
-                message.extensions.push_back(extensionOf(*child));
+                message.extensions.push_back(extensionOf(*child, owned, index));
         }
     }
     message.loadAttributes(element);

@@ -30,6 +30,9 @@ public:
     // The element name is not checked. Children that no payload class takes
     // become extensions with their whole element kept.
     static Message fromXml(const XmlElement &element);
+    // The same, moving the children kept as extensions out of `element`
+    // instead of copying them; what is left of its children is unspecified.
+    static Message fromXml(XmlElement &&element);
     // Parses a whole document; any failure is VexalInternalException::invalidXml().
     static Message fromString(const QString &text);
 
@@ -45,6 +48,10 @@ public:
         }
         return out;
     }
+
+private:
+    // `owned`: the same element when its children may be taken over, else null.
+    static Message read(const XmlElement &element, XmlElement *owned);
 };
 
 } // namespace vexal

@@ -27,6 +27,7 @@
 #include "vexal/stanza/tags.h"
 #include "vexal/stanza/vexal_utils.h"
 #include "vexal/vexal_internal_exception.h"
+#include "vexal/xml/name_is.h"
 
 #include <QHash>
 
@@ -132,7 +133,7 @@ StanzaPtr Stanza::tryPayloadFromXml(const QString &tag, const XmlElement &elemen
 StanzaPtr Stanza::tryPayloadFromChild(const XmlElement &child) {
     // Without its own xmlns attribute a child matches no tag.
     for (const auto &attribute : child.attributes()) {
-        if (attribute.name == u"xmlns") {
+        if (nameIs(attribute.name, u"xmlns")) {
             const PayloadReader read = payloadReaders().find(attribute.value, child.localName());
             return read ? read(child) : nullptr;
         }

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <array>
 #include <stdexcept>
 
 namespace vexal {
@@ -46,14 +47,19 @@ bool VexalUtils::hasTag(const XmlElement &element, const QString &tag) {
 QString VexalUtils::generateUniqueID(const std::optional<QString> &suffix) {
     static constexpr char16_t kTemplate[] = u"xxxxx-2113-yxxx-xxxxxxxx";
     static constexpr char kHex[] = "0123456789abcdef";
-    auto *random = QRandomGenerator::system();
+    // One draw for the whole identifier: the system generator may ask the
+    // kernel on every call. Each byte gives one digit of 0-15 (its low four bits).
+    std::array<quint32, (std::size(kTemplate) + 3) / 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(words.data());
+    std::size_t next = 0;
     QString id;
     id.reserve(std::size(kTemplate) + (suffix ? suffix->size() + 1 : 0));
     for (const char16_t ch : std::u16string_view(kTemplate)) {
         if (ch == u'x')
-            id += QLatin1Char(kHex[random->bounded(16)]);
+            id += QLatin1Char(kHex[bytes[next++] & 0xF]);
         else if (ch == u'y')
-            id += QLatin1Char(kHex[(random->bounded(16) & 0x3) | 0x8]);
+            id += QLatin1Char(kHex[(bytes[next++] & 0x3) | 0x8]);
         else
             id += QChar(ch);
     }

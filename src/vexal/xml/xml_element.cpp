@@ -116,6 +116,7 @@ XmlElement &XmlElement::appendChild(XmlElement child) {
 
 XmlElement &XmlElement::appendChild(std::unique_ptr<XmlElement> child) {
     child->parent_ = this;
+    reserveChild();
     children_.emplace_back(std::move(child));
     return children_.back().element();
 }
@@ -123,10 +124,35 @@ XmlElement &XmlElement::appendChild(std::unique_ptr<XmlElement> child) {
 void XmlElement::appendText(QStringView text) {
     if (text.isEmpty())
         return;
-    if (!children_.empty() && !children_.back().isElement())
+    if (!children_.empty() && !children_.back().isElement()) {
         children_.back().text() += text;
-    else
+    } else {
+        reserveChild();
         children_.emplace_back(text.toString());
+    }
+}
+
+void XmlElement::appendText(QString &&text) {
+    if (text.isEmpty())
+        return;
+    if (!children_.empty() && !children_.back().isElement()) {
+        children_.back().text() += text;
+    } else {
+        reserveChild();
+        children_.emplace_back(std::move(text));
+    }
+}
+
+void XmlElement::reserveChild() {
+    // Most elements of a stanza have a few children: room for four at once
+    // spares the reallocations of growing one by one.
+    if (children_.capacity() == 0)
+        children_.reserve(4);
+}
+
+XmlElement XmlElement::takeChild(std::size_t index) {
+    // Detached: a moved element has no parent.
+    return std::move(children_.at(index).element());
 }
 
 std::vector<const XmlElement *> XmlElement::childElements() const {

@@ -80,6 +80,13 @@ public:
     XmlElement &appendChild(std::unique_ptr<XmlElement> child);
     // Appends text; joins it to a preceding text child.
     void appendText(QStringView text);
+    void appendText(QString &&text);
+
+    // Moves the element at `index` of children() out, for decoders that keep
+    // parts of a tree they own instead of copying them. An empty element
+    // stays in its place, so loops over the children go on. The node must be
+    // an element.
+    XmlElement takeChild(std::size_t index);
 
     // Child elements in document order.
     std::vector<const XmlElement *> childElements() const;
@@ -108,6 +115,7 @@ public:
 
 private:
     void adoptChildren();
+    void reserveChild();
 
     QString name_;
     std::vector<XmlAttribute> attributes_;

@@ -59,3 +59,20 @@ TEST(XmlParser, UnknownElementsAndNamespacesAreTypedFailures) {
 }
 
 } // namespace
+
+TEST(XmlParser, AnElementGivenUpDecodesAsTheSameMessageAndKeepsItsNameAndAttributes) {
+    StreamParser stream;
+    stream.feed(QByteArrayView("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+                               "xmlns:h='urn:xmpp:hints' to='example.com' version='1.0'>"));
+    auto objects = stream.feed(QByteArrayView("<message id='a'><h:store/><body>x</body></message>"));
+    ASSERT_EQ(objects.size(), 1u);
+    XmlElement &element = std::get<StreamElement>(objects[0]).element();
+    const auto copied = std::dynamic_pointer_cast<Message>(XmlParser::nextPacket(element, std::nullopt));
+    const auto taken = std::dynamic_pointer_cast<Message>(XmlParser::nextPacket(std::move(element), std::nullopt));
+    ASSERT_TRUE(copied && taken);
+    ASSERT_EQ(taken->extensions.size(), 1u);
+    EXPECT_EQ(taken->extensions[0].attribute(u"xmlns"), "urn:xmpp:hints");
+    EXPECT_EQ(copied->toXmlString(), taken->toXmlString());
+    EXPECT_EQ(element.localName(), u"message");
+    EXPECT_EQ(element.attribute(u"id"), "a");
+}

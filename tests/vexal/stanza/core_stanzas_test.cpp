@@ -72,6 +72,38 @@ TEST(Message, WritesChildrenInFixedOrderAndExtensionsUnchanged) {
     EXPECT_EQ(built.toXmlString(), "<message xmlns=\"jabber:client\" xml:lang=\"en\"><body>hello &lt;you&gt;</body></message>");
 }
 
+TEST(Message, TakingTheElementOverReadsTheSameAsCopyingIt) {
+    // Text between children, a prefix declared above the message, a nested extension.
+    const XmlElement root = xml(
+        "<wrap xmlns:p='urn:example:p'><message xmlns='jabber:client' id='m2' type='chat'>"
+        "<body>b</body> <p:mark level='1'/> <received xmlns='urn:xmpp:carbons:2'><forwarded xmlns='urn:xmpp:forward:0'>"
+        "<message xmlns='jabber:client'><body>inner</body><active xmlns='http://jabber.org/protocol/chatstates'/>"
+        "</message></forwarded></received><request xmlns='urn:xmpp:receipts'/></message></wrap>");
+    const XmlElement &element = *root.firstChild(u"message");
+    const Message copied = Message::fromXml(element);
+    // The same message under the same parent, given up to the reader.
+    XmlElement inTree = root;
+    const Message taken = Message::fromXml(std::move(inTree.appendChild(XmlElement(element))));
+
+    ASSERT_EQ(taken.extensions.size(), 3u);
+    ASSERT_EQ(copied.extensions.size(), taken.extensions.size());
+    for (std::size_t i = 0; i < taken.extensions.size(); ++i) {
+        const MessageExtension &a = copied.extensions[i];
+        const MessageExtension &b = taken.extensions[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.attributes, b.attributes);
+        EXPECT_EQ(a.content, b.content);
+        ASSERT_TRUE(b.element.has_value());
+        EXPECT_EQ(*a.element, *b.element);
+        EXPECT_EQ(b.element->parent(), nullptr);
+    }
+    EXPECT_EQ(taken.extensions[0].attribute(u"xmlns"), "urn:example:p");
+    EXPECT_EQ(taken.extensions[1].content, "inner");
+    EXPECT_EQ(copied.toXmlString(), taken.toXmlString());
+    EXPECT_EQ(taken.id, "m2");
+    EXPECT_EQ(taken.body, "b");
+}
+
 TEST(Presence, PriorityIsReadAndWrittenUnlessZero) {
     auto presence = Presence::fromXml(xml("<presence><show>away</show><priority>5</priority></presence>"));
     EXPECT_EQ(presence.priority, 5);

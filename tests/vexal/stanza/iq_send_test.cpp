@@ -129,6 +129,69 @@ TEST_F(IQSend, TheTransportsScheduledTimeoutRemovesTheHandler) {
     EXPECT_THROW(runTask(std::move(pending), 5s), StanzaException);
 }
 
+// Notes for every write whether the first of two sends had finished by then,
+// and answers the second write itself.
+class TurnTakingTransport : public FakeTransport {
+public:
+    bool firstFinished = false;
+    std::vector<bool> firstFinishedAtWrite;
+    std::function<void()> onSecondWrite;
+
+    void send(PacketPtr packet) override {
+        FakeTransport::send(std::move(packet));
+        firstFinishedAtWrite.push_back(firstFinished);
+        if (sent.size() == 2 && onSecondWrite)
+            onSecondWrite();
+    }
+};
+
+// Sets `done` the moment the task ends, before anything else runs.
+QCoro::Task<IQ> markWhenDone(QCoro::Task<IQ> task, bool &done) {
+    struct Mark {
+        bool &done;
+        ~Mark() { done = true; }
+    } mark{done};
+    co_return co_await std::move(task);
+}
+
+TEST_F(IQSend, ConcurrentSendsOfOneIqTakeTurns) {
+    for (const bool firstAnswered : {true, false}) {
+        SCOPED_TRACE(firstAnswered ? "first answered" : "first timed out");
+        TurnTakingTransport turns;
+        auto iq = request();
+        turns.onSecondWrite = [&turns, iq] {
+            auto answer = std::make_shared<IQ>();
+            answer->type = "error";
+            answer->id = iq->id;
+            answer->from = iq->to;
+            answer->error = ErrorStanza();
+            QTimer::singleShot(5ms, [&turns, answer] { Router::instance().route(answer, turns); });
+        };
+
+        auto first = markWhenDone(IQ::send(iq, turns, {}, {}, 1), turns.firstFinished);
+        auto second = IQ::send(iq, turns, {}, {}, 1);
+        // The second waits without writing or registering anything.
+        EXPECT_EQ(turns.sent.size(), 1u);
+        EXPECT_EQ(Router::instance().handlerNames().size(), 1u);
+
+        if (firstAnswered) {
+            auto answer = std::make_shared<IQ>();
+            answer->type = "result";
+            answer->id = iq->id;
+            answer->from = iq->to;
+            QTimer::singleShot(5ms, [&turns, answer] { Router::instance().route(answer, turns); });
+            EXPECT_EQ(runTask(std::move(first), 5s).type, "result");
+        } else {
+            EXPECT_THROW(runTask(std::move(first), 5s), StanzaException);
+        }
+
+        // The second goes out only now, and takes the answer meant for it.
+        EXPECT_EQ(runTask(std::move(second), 5s).type, "error");
+        EXPECT_EQ(turns.firstFinishedAtWrite, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(Router::instance().handlerNames().empty());
+    }
+}
+
 TEST_F(IQSend, AResultIqIsSentWithoutAHandlerAndEndsInTheTimeout) {
     auto iq = request("result");
     EXPECT_THROW(runTask(IQ::send(iq, transport, {}, {}, 1), 5s), StanzaException);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vexal {
+
+// Element and attribute names (and namespaces) of the inbound stream, kept
+// for the life of the process. An interned name is a QString over the pool's
+// own characters (QString::fromRawData): copying and dropping it costs no
+// allocation and no atomic reference count, and it stays valid in any tree or
+// packet however long that lives, across parsers and reconnections.
+//
+// Bounded, so a peer sending endless new names cannot make it grow: past the
+// bounds, intern() declines and the caller converts the name itself. Safe to
+// use from several threads.
+class NamePool {
+public:
+    struct Limits {
+        std::size_t maxNames = 8192;
+        std::size_t maxNameBytes = 128;
+    };
+
+    explicit NamePool(Limits limits);
+    NamePool(const NamePool &) = delete;
+    NamePool &operator=(const NamePool &) = delete;
+
+    // The one the stream parsers share; never destroyed, so its names stay
+    // valid in objects destroyed at exit.
+    static NamePool &process();
+
+    struct Interned {
+        QString name;
+        // The pool's own copy of the UTF-8 bytes, null-terminated: valid as
+        // long as the pool.
+        const char *utf8;
+    };
+    // Nothing when the name is too long or the pool is full.
+    std::optional<Interned> intern(std::string_view utf8);
+
+private:
+    Limits limits_;
+    std::mutex mutex_;
+    // Node-based: the keys (and their bytes) never move.
+    std::unordered_map<std::string, QString> names_;
+    std::vector<std::unique_ptr<char16_t[]>> characters_;
+};
+
+} // namespace vexal
