@@ -115,7 +115,8 @@ TEST_P(WebSocketEndpoint, OpensTheStreamAndOffersTheHostsMechanisms) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, WebSocketEndpoint,
                          ::testing::Values(EndpointCase{"localhost", {"SCRAM-SHA-1", "PLAIN"}, {"SCRAM-SHA-256"}},
-                                           EndpointCase{"sha256.localhost", {"SCRAM-SHA-256", "PLAIN"}, {"SCRAM-SHA-1"}}));
+                                           EndpointCase{"sha256.localhost", {"SCRAM-SHA-256", "PLAIN"}, {"SCRAM-SHA-1"}},
+                                           EndpointCase{"plain.localhost", {"PLAIN"}, {"SCRAM-SHA-1", "SCRAM-SHA-256"}}));
 
 TEST(WebSocketEndpoint, AccountsAddedByATestCanSignIn) {
     const QString name = TestServer::uniqueUser("fixture");

@@ -70,6 +70,8 @@ QCoro::Task<bool> Session::negotiateStreamManagement() {
 QCoro::Task<bool> Session::fallBackToEnable() {
     const auto self = shared_from_this();
     Log::current().warning(QStringLiteral("Stream resumption failed, enabling stream management..."));
+    // The refused stream's counters belong to a stream that no longer exists.
+    state_.reset();
     if (!boundJid_) {
         Log::current().info(QStringLiteral("Binding resource before enabling stream management..."));
         co_await bind();
@@ -107,6 +109,9 @@ QCoro::Task<bool> Session::resume(QString key, Action onResumed, FailedAction on
     } catch (...) {
         Log::current().error(QStringLiteral("Failed to read SM state: ") + describeError(std::current_exception()));
     }
+    // A state without a stream id cannot be resumed.
+    if (stored && stored->id.isEmpty())
+        stored.reset();
     state_ = stored;
     if (state_) {
         // Stanzas a previous run left unacknowledged: the resumed stream
@@ -224,10 +229,12 @@ QCoro::Task<bool> Session::bind() {
 }
 
 QCoro::Task<PacketPtr> Session::handleOutgoing(QString key, PacketPtr packet) {
-    if (!enabled_ || key.isEmpty() || !packet || !isStanza(*packet))
+    // Without a stream id there is nothing the server could resume, so
+    // counting would only store a state the next start cannot use.
+    if (!enabled_ || key.isEmpty() || !packet || !isStanza(*packet) || !state_ || state_->id.isEmpty())
         co_return packet;
-    const SMCounter sequence = (state_ ? state_->sequence : 0) + 1;
-    state_ = state_ ? state_->copyWith(sequence) : SMState{QString(), sequence, 0, 0};
+    const SMCounter sequence = state_->sequence + 1;
+    state_ = state_->copyWith(sequence);
 
     auto &database = transport_.database();
     const QString xml = packet->toXmlString();
@@ -250,9 +257,9 @@ QCoro::Task<PacketPtr> Session::handleOutgoing(QString key, PacketPtr packet) {
 void Session::increaseInbound(const QString &key) {
     if (key.isEmpty())
         return;
-    const SMCounter handled = (state_ ? state_->handled : 0) + 1;
-    if (state_)
-        saveSMState(key, state_->copyWith(std::nullopt, handled));
+    if (!state_ || state_->id.isEmpty())
+        return;
+    saveSMState(key, state_->copyWith(std::nullopt, state_->handled + 1));
 }
 
 void Session::sendAnswer() {
@@ -262,7 +269,7 @@ void Session::sendAnswer() {
 }
 
 void Session::handleAnswer(const SMAnswer &answer, const QString &key) {
-    if (!answer.h || key.isEmpty())
+    if (!answer.h || key.isEmpty() || !state_ || state_->id.isEmpty())
         return;
     if (state_ && *answer.h == state_->lastAck)
         return;

@@ -73,13 +73,14 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(VexalClientTest, SignsInWithTheStrongestScramTheServerOffers) {
+TEST_F(VexalClientTest, SignsInWithTheStrongestMechanismTheServerOffers) {
     struct Case {
         QString host;
         QString mechanism;
     };
     for (const Case &entry : {Case{QStringLiteral("localhost"), QStringLiteral("SCRAM-SHA-1")},
-                              Case{QStringLiteral("sha256.localhost"), QStringLiteral("SCRAM-SHA-256")}}) {
+                              Case{QStringLiteral("sha256.localhost"), QStringLiteral("SCRAM-SHA-256")},
+                              Case{QStringLiteral("plain.localhost"), QStringLiteral("PLAIN")}}) {
         SCOPED_TRACE(entry.host.toStdString());
         QTemporaryDir data;
         Account account(entry.host, data.path(), newUser(entry.host));

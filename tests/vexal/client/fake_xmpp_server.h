@@ -24,6 +24,7 @@ public:
     bool offerStreamManagement = true;
     bool acceptResume = true;
     bool answerEnable = true;
+    bool refuseEnable = false; // answers <enable> with <failed>
     QString streamId = QStringLiteral("stream-1");
     int handledByServer = 0; // stanzas of the client the server counted
     int binds = 0;
@@ -68,8 +69,11 @@ private:
                                       "<jid>me@%2/desk</jid></bind></iq>")
                            .arg(idOf(text), domain_));
         } else if (text.startsWith(u"<enable")) {
-            streamManaged_ = answerEnable;
-            if (answerEnable)
+            streamManaged_ = answerEnable && !refuseEnable;
+            if (refuseEnable)
+                peer->push(QStringLiteral("<failed xmlns='urn:xmpp:sm:3'>"
+                                          "<unexpected-request xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></failed>"));
+            else if (answerEnable)
                 peer->push(QStringLiteral("<enabled xmlns='urn:xmpp:sm:3' id='%1' resume='true'/>").arg(streamId));
         } else if (text.startsWith(u"<resume")) {
             lastResume = text;

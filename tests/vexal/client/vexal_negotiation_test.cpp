@@ -128,6 +128,33 @@ TEST_F(VexalNegotiationTest, ARefusedResumeFallsBackToBindingAndEnabling) {
     EXPECT_EQ(stored->id, u"stream-2");
 }
 
+TEST_F(VexalNegotiationTest, WithoutAStreamIdNothingIsCountedStoredOrResumedLater) {
+    {
+        FakeXmppServer first;
+        first.refuseEnable = true;
+        auto client = makeClient(first);
+        EventLog log(*client, {QStringLiteral("streamNegotiated")});
+        client->connect();
+        waitUntil([&] { return log.contains(QStringLiteral("streamNegotiated")); });
+        EXPECT_TRUE(client->transport().sessionStarted());
+
+        client->send(chat(QStringLiteral("uncounted")));
+        waitUntil([&] { return sentContaining(first, QStringLiteral("uncounted")); });
+        runFor(std::chrono::milliseconds(100));
+        EXPECT_FALSE(sentContaining(first, QStringLiteral("<r ")));
+        EXPECT_FALSE(client->session()->state());
+        EXPECT_FALSE(runTask(client->transport().database().getSMStateFromLocal(QStringLiteral("me@example.org"))));
+    }
+    // The next start binds and enables at once instead of resuming an empty id.
+    FakeXmppServer second;
+    auto client = makeClient(second);
+    EventLog log(*client, {QStringLiteral("streamNegotiated")});
+    client->connect();
+    waitUntil([&] { return log.contains(QStringLiteral("streamNegotiated")); });
+    EXPECT_TRUE(second.lastResume.isEmpty()) << second.lastResume.toStdString();
+    EXPECT_EQ(second.binds, 1);
+}
+
 TEST_F(VexalNegotiationTest, CountsOutgoingStanzasAndReleasesThemWhenAcknowledged) {
     FakeXmppServer server;
     auto client = makeClient(server);
