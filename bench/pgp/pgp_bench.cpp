@@ -62,7 +62,47 @@ void BM_DecryptVerify(benchmark::State &state) {
 }
 BENCHMARK(BM_DecryptVerify)->Unit(benchmark::kMillisecond);
 
-// What every call would cost without the unlocked-key cache: a fresh key each time.
+// Several history workers decrypting the same conversation at once.
+void BM_DecryptVerifyConcurrently(benchmark::State &state) {
+    const auto &from = alice();
+    const auto &to = bob();
+    const auto ciphertext = take(ostrel_pgp_encrypt_sign(to.publicKey.c_str(), from.privateKey.c_str(),
+                                                         from.password.c_str(), kMessage.c_str()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(take(ostrel_pgp_decrypt_verify(to.privateKey.c_str(), to.password.c_str(),
+                                                                ciphertext.c_str(), from.publicKey.c_str())));
+}
+BENCHMARK(BM_DecryptVerifyConcurrently)->Unit(benchmark::kMillisecond)->Threads(4)->UseRealTime();
+
+// The first message to a peer whose key has not been seen yet (own key already unlocked).
+void BM_EncryptSignToANewPeer(benchmark::State &state) {
+    const auto &from = alice();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto to = makeKey("carol@example.org", "carol password");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(take(ostrel_pgp_encrypt_sign(to.publicKey.c_str(), from.privateKey.c_str(),
+                                                              from.password.c_str(), kMessage.c_str())));
+    }
+}
+BENCHMARK(BM_EncryptSignToANewPeer)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first message from a peer whose key has not been seen yet (own key already unlocked).
+void BM_DecryptVerifyFromANewPeer(benchmark::State &state) {
+    const auto &to = bob();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto from = makeKey("carol@example.org", "carol password");
+        const auto ciphertext = take(ostrel_pgp_encrypt_sign(to.publicKey.c_str(), from.privateKey.c_str(),
+                                                             from.password.c_str(), kMessage.c_str()));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(take(ostrel_pgp_decrypt_verify(to.privateKey.c_str(), to.password.c_str(),
+                                                                ciphertext.c_str(), from.publicKey.c_str())));
+    }
+}
+BENCHMARK(BM_DecryptVerifyFromANewPeer)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The very first call with an own key: it pays the unlock of the protected key.
 void BM_FirstDecryptWithAKey(benchmark::State &state) {
     const auto &from = alice();
     for (auto _ : state) {

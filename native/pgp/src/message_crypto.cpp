@@ -1,8 +1,8 @@
 #include "message_crypto.h"
 
+#include "message_keyring_pool.h"
 #include "pgp_error.h"
 #include "rnp_resources.h"
-#include "unlocked_key_cache.h"
 
 #include <cstring>
 
@@ -19,21 +19,7 @@ struct VerifyDeleter {
 using EncryptOp = std::unique_ptr<rnp_op_encrypt_st, EncryptDeleter>;
 using VerifyOp = std::unique_ptr<rnp_op_verify_st, VerifyDeleter>;
 
-constexpr std::uint32_t kAllKeys = RNP_LOAD_SAVE_PUBLIC_KEYS | RNP_LOAD_SAVE_SECRET_KEYS;
-
-// Fingerprint of the own primary key, loaded unlocked into the ring.
-std::string loadOwnKey(Keyring &ring, const char *privateKey, const char *password) {
-    const auto unlocked = UnlockedKeyCache::shared().unlocked(privateKey, password);
-    return ring.importKeys(unlocked->data(), unlocked->size(), kAllKeys).front();
-}
-
-std::string importPublicKey(Keyring &ring, const char *publicKey, const char *failure) {
-    try {
-        return ring.importKeys(publicKey, std::strlen(publicKey), RNP_LOAD_SAVE_PUBLIC_KEYS).front();
-    } catch (const PgpError &) {
-        throw PgpError(failure);
-    }
-}
+constexpr const char *kBadRecipientKey = "recipient key is not an OpenPGP key";
 
 bool isValidKey(rnp_key_handle_st *key) {
     bool valid = false;
@@ -74,9 +60,13 @@ bool integrityProtected(rnp_op_verify_st *op) {
 
 std::string encryptSign(const char *recipientPublicKey, const char *privateKey, const char *password,
                         const char *plaintext) {
-    Keyring ring;
-    const auto ownFingerprint = loadOwnKey(ring, privateKey, password);
-    const auto recipientFingerprint = importPublicKey(ring, recipientPublicKey, "recipient key is not an OpenPGP key");
+    const auto keyring = MessageKeyringPool::shared().lease(privateKey, password, recipientPublicKey, kBadRecipientKey);
+    // An empty text leaves the ring without a peer key rather than failing to prepare it.
+    if (keyring->peerFingerprint().empty())
+        throw PgpError(kBadRecipientKey);
+    auto &ring = keyring->ring();
+    const auto &ownFingerprint = keyring->ownFingerprint();
+    const auto &recipientFingerprint = keyring->peerFingerprint();
     const auto own = ring.key(ownFingerprint);
     const auto recipient = ring.key(recipientFingerprint);
     if (!isValidKey(recipient.get()))
@@ -102,11 +92,10 @@ std::string encryptSign(const char *recipientPublicKey, const char *privateKey, 
 
 SecretString decryptVerify(const char *privateKey, const char *password, const char *ciphertext,
                            const char *signerPublicKey) {
-    Keyring ring;
-    loadOwnKey(ring, privateKey, password);
-    std::string signerFingerprint;
-    if (std::strlen(signerPublicKey) > 0)
-        signerFingerprint = importPublicKey(ring, signerPublicKey, "signer key is not an OpenPGP key");
+    const auto keyring =
+        MessageKeyringPool::shared().lease(privateKey, password, signerPublicKey, "signer key is not an OpenPGP key");
+    auto &ring = keyring->ring();
+    const auto &signerFingerprint = keyring->peerFingerprint();
 
     SecretBytes plaintext;
     auto input = inputFrom(ciphertext, std::strlen(ciphertext));

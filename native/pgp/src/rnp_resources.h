@@ -49,8 +49,8 @@ std::string fingerprintOf(rnp_key_handle_st *key);
 // Fingerprint of the primary key a key belongs to (itself when it is primary).
 std::string primaryFingerprintOf(rnp_key_handle_st *key);
 
-// One isolated key ring. Each operation works in a keyring of its own, so
-// calls from several threads never share RNP state. Diagnostics are sent
+// One isolated key ring. A keyring is used by one thread at a time, so calls
+// from several threads never share RNP state. Diagnostics are sent
 // nowhere: RNP would otherwise write them to stderr.
 class Keyring {
 public:

@@ -30,21 +30,34 @@ std::shared_ptr<const SecretBytes> UnlockedKeyCache::unlocked(const char *protec
     const auto key = entryKey(protectedKey, password);
     {
         std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(key); found != entries_.end())
+        if (const auto found = entries_.find(key); found != entries_.end()) {
+            markUsed(key);
             return found->second;
+        }
     }
     // Unlock outside the lock: a slow unlock must not hold up calls with other keys.
     auto fresh = unlock(protectedKey, password);
     std::lock_guard lock(mutex_);
     const auto [position, inserted] = entries_.emplace(key, fresh);
     if (inserted) {
-        insertionOrder_.push_back(key);
-        while (insertionOrder_.size() > kCapacity) {
-            entries_.erase(insertionOrder_.front());
-            insertionOrder_.pop_front();
+        recency_.push_back(key);
+        while (recency_.size() > kCapacity) {
+            entries_.erase(recency_.front());
+            recency_.pop_front();
         }
+    } else {
+        markUsed(key);
     }
     return position->second;
+}
+
+void UnlockedKeyCache::markUsed(const Digest &key) {
+    // Least recently used goes first, so a key in steady use is never dropped
+    // for a few others that passed through once.
+    const auto position = std::find(recency_.begin(), recency_.end(), key);
+    if (position != recency_.end())
+        recency_.erase(position);
+    recency_.push_back(key);
 }
 
 UnlockedKeyCache::Digest UnlockedKeyCache::entryKey(const char *protectedKey, const char *password) const {

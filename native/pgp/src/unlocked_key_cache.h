@@ -37,11 +37,12 @@ private:
 
     Digest entryKey(const char *protectedKey, const char *password) const;
     static std::shared_ptr<const SecretBytes> unlock(const char *protectedKey, const char *password);
+    void markUsed(const Digest &key); // with the mutex held
 
     std::mutex mutex_;
     std::array<std::uint8_t, 32> hashKey_{};
     std::map<Digest, std::shared_ptr<const SecretBytes>> entries_;
-    std::deque<Digest> insertionOrder_;
+    std::deque<Digest> recency_; // least recently used first
 };
 
 } // namespace ostrel::pgp

@@ -4,6 +4,8 @@
 #include "crypto/notification_extension_keys.h"
 #include "crypto/openpgp_key_store.h"
 #include "crypto/openpgp_service.h"
+#include "crypto/pgp_library_locator.h"
+#include "crypto/pgp_native.h"
 #include "data/local/secure_store.h"
 
 #include <QHash>
@@ -13,6 +15,12 @@
 #include <stdexcept>
 
 namespace ostrel::testing {
+
+// The OpenPGP library of the build tree, loaded for these tests.
+inline PgpNative &realPgpLibrary() {
+    static PgpNative native(PgpNative::Search{[] { return true; }, &PgpLibraryLocator::candidates});
+    return native;
+}
 
 // The chat store's key records in memory. Recovery codes are kept apart, as
 // the secure store keeps them; `refuseCodes` makes storing a code fail.

@@ -29,10 +29,7 @@ const QString kAlice = QStringLiteral("alice@example.org");
 const QString kBob = QStringLiteral("bob@example.org");
 const QString kPassword = QStringLiteral("correct horse");
 
-PgpNative &library() {
-    static PgpNative native(PgpNative::Search{[] { return true; }, &PgpLibraryLocator::candidates});
-    return native;
-}
+PgpNative &library() { return testing::realPgpLibrary(); }
 
 PgpNative &missingLibrary() {
     static PgpNative native(PgpNative::Search{[] { return false; }, [] { return QStringList(); }});

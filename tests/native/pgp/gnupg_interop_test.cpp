@@ -4,6 +4,7 @@
 #include "ostrel_pgp.h"
 #include "pgp_reply.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using ostrel::pgp::testing::generateTestKey;
 using ostrel::pgp::testing::take;
@@ -73,6 +77,26 @@ protected:
         arguments << "--import";
         const auto result = gpg(arguments, QByteArray::fromStdString(key));
         ASSERT_EQ(result.exitCode, 0) << result.status.toStdString();
+    }
+
+    // A key made by GnuPG without a passphrase, expiring after `lifetime`
+    // seconds (0: never). Answers its fingerprint.
+    QString makeGpgKey(const QString &userId, int lifetime = 0) {
+        const QString expiry = lifetime > 0 ? QStringLiteral("seconds=%1").arg(lifetime) : QStringLiteral("never");
+        const auto primary = gpg({"--passphrase", "", "--quick-gen-key", userId, "ed25519", "sign,cert", expiry});
+        EXPECT_EQ(primary.exitCode, 0) << primary.status.toStdString();
+        const auto fingerprint = QRegularExpression(QStringLiteral("KEY_CREATED P ([0-9A-F]{40})"))
+                                     .match(QString::fromUtf8(primary.status))
+                                     .captured(1);
+        const auto subkey = gpg({"--passphrase", "", "--quick-add-key", fingerprint, "cv25519", "encr", expiry});
+        EXPECT_EQ(subkey.exitCode, 0) << subkey.status.toStdString();
+        return fingerprint;
+    }
+
+    std::string exportPublicKey(const QString &fingerprint) {
+        const auto exported = gpg({"--armor", "--export", fingerprint});
+        EXPECT_EQ(exported.exitCode, 0) << exported.status.toStdString();
+        return exported.out.toStdString();
     }
 
     QTemporaryDir home_{QDir::tempPath() + "/ostrel-gpg-XXXXXX"};
@@ -153,6 +177,62 @@ TEST_F(GnupgInteropTest, GnupgOpensTheEscrowWithTheRecoveryCode) {
     const auto opened = gpg({"--passphrase", "ABCD2345EFGH", "--decrypt"}, QByteArray::fromStdString(escrow.data));
     ASSERT_EQ(opened.exitCode, 0) << opened.status.toStdString();
     EXPECT_EQ(opened.out.toStdString(), alice.privateKey);
+}
+
+// The library keeps what it has read of a key between calls; a key that has
+// expired since must be refused all the same.
+TEST_F(GnupgInteropTest, AKeyIsRefusedOnceItHasExpired) {
+    const auto alice = generateTestKey("alice@example.org", "alice-pw");
+    const auto fingerprint = makeGpgKey("xmpp:dan@example.org", 4);
+    const auto danKey = exportPublicKey(fingerprint);
+    const auto listing = gpg({"--with-colons", "--list-keys", fingerprint});
+    const auto expires = QRegularExpression(QStringLiteral("^pub(?::[^:]*){5}:(\\d+):"),
+                                            QRegularExpression::MultilineOption)
+                             .match(QString::fromUtf8(listing.out))
+                             .captured(1)
+                             .toLongLong();
+    ASSERT_GT(expires, 0) << listing.out.toStdString();
+    if (QDateTime::currentSecsSinceEpoch() >= expires - 1)
+        GTEST_SKIP() << "the machine was too slow to use the key before it expired";
+
+    const auto whileValid = take(ostrel_pgp_encrypt_sign(danKey.c_str(), alice.privateKey.c_str(),
+                                                         alice.password.c_str(), "still valid"));
+    ASSERT_TRUE(whileValid.ok) << whileValid.error;
+
+    std::this_thread::sleep_for(std::chrono::seconds(expires + 1 - QDateTime::currentSecsSinceEpoch()));
+    const auto expired = take(ostrel_pgp_encrypt_sign(danKey.c_str(), alice.privateKey.c_str(),
+                                                      alice.password.c_str(), "too late"));
+    EXPECT_FALSE(expired.ok);
+    EXPECT_EQ(expired.error, "recipient key is not valid");
+}
+
+// Each call is judged on the key text it hands in, whatever was read before.
+TEST_F(GnupgInteropTest, ARevokedKeyIsRefusedAndTheTextGivenDecides) {
+    const auto alice = generateTestKey("alice@example.org", "alice-pw");
+    const auto fingerprint = makeGpgKey("xmpp:dan@example.org");
+    const auto beforeRevocation = exportPublicKey(fingerprint);
+    ASSERT_TRUE(take(ostrel_pgp_encrypt_sign(beforeRevocation.c_str(), alice.privateKey.c_str(),
+                                             alice.password.c_str(), "hello"))
+                    .ok);
+
+    // GnuPG leaves a revocation certificate beside every key it makes, its
+    // armour line guarded by a leading colon against accidental import.
+    QFile certificate(home_.filePath("openpgp-revocs.d/" + fingerprint + ".rev"));
+    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+    auto revocation = certificate.readAll();
+    revocation.replace(":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    const auto imported = gpg({"--import"}, revocation);
+    ASSERT_EQ(imported.exitCode, 0) << imported.status.toStdString();
+    const auto revoked = exportPublicKey(fingerprint);
+
+    const auto refused = take(ostrel_pgp_encrypt_sign(revoked.c_str(), alice.privateKey.c_str(),
+                                                      alice.password.c_str(), "hello"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "recipient key is not valid");
+    // The older text names no revocation, so it is read as the valid key it shows.
+    EXPECT_TRUE(take(ostrel_pgp_encrypt_sign(beforeRevocation.c_str(), alice.privateKey.c_str(),
+                                             alice.password.c_str(), "hello"))
+                    .ok);
 }
 
 } // namespace
