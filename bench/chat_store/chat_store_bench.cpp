@@ -213,16 +213,13 @@ void BM_UpsertMessage(benchmark::State &state) {
 }
 BENCHMARK(BM_UpsertMessage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The same rows straight into SQLite, one transaction each, same settings.
+// The same rows straight into the same store file with SQLite, one
+// transaction each, same settings: the table and its indexes as large as
+// the ones upsertMessage writes to.
 void BM_RawSqliteInsert(benchmark::State &state) {
     auto &store = BenchStore::instance();
-    QTemporaryDir directory;
-    {
-        ostrel::SqliteDatabase schema(directory.filePath("raw.sqlite"));
-        ostrel::ChatStoreSchema::upgrade(schema);
-    }
     sqlite3 *db = nullptr;
-    sqlite3_open(directory.filePath("raw.sqlite").toUtf8().constData(), &db);
+    sqlite3_open(store.file().toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db,

@@ -79,7 +79,7 @@ template <typename Job> auto ChatDatabase::_run(Job job) {
 }
 
 template <typename Record, typename Query>
-ChatWatch ChatDatabase::_watch(unsigned collections, Query query,
+ChatWatch ChatDatabase::_watch(ChatWatchScope scope, Query query,
                                std::function<void(const QList<Record> &)> observer) {
     // `active` and the observer are only read on this thread; the store's
     // thread merely carries them along.
@@ -97,8 +97,8 @@ ChatWatch ChatDatabase::_watch(unsigned collections, Query query,
             },
             Qt::QueuedConnection);
     };
-    thread_->post([worker = thread_.get(), id, collections, refresh = std::move(refresh)]() mutable {
-        worker->addWatch(id, ChatCollection(collections), std::move(refresh));
+    thread_->post([worker = thread_.get(), id, scope = std::move(scope), refresh = std::move(refresh)]() mutable {
+        worker->addWatch(id, std::move(scope), std::move(refresh));
     });
     std::weak_ptr<ChatStoreThread> weakThread = thread_;
     return ChatWatch(active, [weakThread, id] {
@@ -164,7 +164,8 @@ QCoro::Task<QList<ChatSession>> ChatDatabase::getAllSessions() {
 
 ChatWatch ChatDatabase::watchSessions(SessionsObserver observer) {
     return _watch<ChatSession>(
-        unsigned(ChatCollection::Sessions), [](ChatStore &store) { return store.allSessions(); }, std::move(observer));
+        {ChatCollection::Sessions, std::nullopt}, [](ChatStore &store) { return store.allSessions(); },
+        std::move(observer));
 }
 
 QCoro::Task<std::optional<ChatSession>> ChatDatabase::getSession(QString jid) {
@@ -250,9 +251,10 @@ QCoro::Task<QList<ChatMessage>> ChatDatabase::getMessages(QString jid) {
 }
 
 ChatWatch ChatDatabase::watchMessages(QString jid, MessagesObserver observer) {
+    const QString chatJid = bareJid(jid);
     return _watch<ChatMessage>(
-        unsigned(ChatCollection::Messages),
-        [jid = bareJid(jid)](ChatStore &store) { return store.messages(jid, std::nullopt); }, std::move(observer));
+        {ChatCollection::Messages, chatJid},
+        [chatJid](ChatStore &store) { return store.messages(chatJid, std::nullopt); }, std::move(observer));
 }
 
 QCoro::Task<std::optional<qint64>> ChatDatabase::latestTimestamp(QString jid) {

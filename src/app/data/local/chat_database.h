@@ -4,6 +4,7 @@
 #include "data/local/chat_message.h"
 #include "data/local/chat_session.h"
 #include "data/local/chat_watch.h"
+#include "data/local/chat_watch_scope.h"
 #include "data/local/my_key.h"
 #include "data/local/peer_key.h"
 
@@ -136,7 +137,8 @@ private:
     // Runs `job` with the store on the store's thread; resumes here with its result.
     template <typename Job> auto _run(Job job);
     template <typename Record, typename Query>
-    ChatWatch _watch(unsigned collections, Query query, std::function<void(const QList<Record> &)> observer);
+    ChatWatch _watch(ChatWatchScope scope, Query query,
+                     std::function<void(const QList<Record> &)> observer);
     QCoro::Task<std::optional<QString>> _readRecoveryCode(MyKey stored);
 
     QString directory_;

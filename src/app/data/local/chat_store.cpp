@@ -4,6 +4,7 @@
 #include "data/local/chat_database_error.h"
 #include "data/local/chat_store_rows.h"
 #include "data/local/chat_store_schema.h"
+#include "data/local/record_id.h"
 #include "data/local/session_repair.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@ constexpr char kDeleteSession[] = "DELETE FROM ChatSession WHERE id = ?1";
 constexpr char kMessageByLocalId[] =
     "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
 constexpr char kMessageIdByLocalId[] = "SELECT id FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
+constexpr char kChatOfMessage[] = "SELECT chatJid FROM ChatMessage WHERE id = ?1";
 constexpr char kMessageByStanzaId[] =
     "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE stanzaId = ?1 ORDER BY id LIMIT 1";
 constexpr char kPendingOutgoing[] = "SELECT " OSTREL_MESSAGE_COLUMNS
@@ -108,19 +110,19 @@ template <typename Change> void ChatStore::write(Change &&change) {
     if (inTransaction_)
         db_->fail(QStringLiteral("a write transaction was opened inside another"));
     inTransaction_ = true;
-    changed_ = ChatCollection::None;
+    changed_ = {};
     try {
         SqliteWriteTransaction transaction(*db_);
         change();
         transaction.commit();
     } catch (...) {
         inTransaction_ = false;
-        changed_ = ChatCollection::None;
+        changed_ = {};
         throw;
     }
     inTransaction_ = false;
-    const ChatCollection changed = std::exchange(changed_, ChatCollection::None);
-    if (changed != ChatCollection::None && commitListener_)
+    const ChatChange changed = std::exchange(changed_, {});
+    if (!changed.isEmpty() && commitListener_)
         commitListener_(changed);
 }
 
@@ -139,7 +141,7 @@ qint64 ChatStore::putSession(const ChatSession &session) {
     StatementUse use(statement);
     rows::bindSession(statement, session);
     statement.run();
-    changed_ = changed_ | ChatCollection::Sessions;
+    changed_.note(ChatCollection::Sessions);
     return db_->lastInsertId();
 }
 
@@ -149,7 +151,7 @@ void ChatStore::deleteSessionById(qint64 id) {
     statement.bind(1, id);
     statement.run();
     if (db_->changes() > 0)
-        changed_ = changed_ | ChatCollection::Sessions;
+        changed_.note(ChatCollection::Sessions);
 }
 
 ChatSession ChatStore::getOrCreateSession(const QString &remoteJid) {
@@ -397,12 +399,23 @@ std::optional<ChatMessage> ChatStore::newestVisibleMessage(const QString &chatJi
     return first(statement, rows::readMessage);
 }
 
+std::optional<QString> ChatStore::chatOfMessage(qint64 id) {
+    auto &statement = db_->statement(kChatOfMessage);
+    statement.bind(1, id);
+    return first(statement, [](const SqliteStatement &row) { return row.text(0); });
+}
+
 qint64 ChatStore::putMessage(const ChatMessage &message) {
     auto &statement = db_->statement(kPutMessage);
     StatementUse use(statement);
+    if (message.id != kUnsavedRecordId) {
+        // A stored message put under another conversation leaves its old one.
+        if (auto previous = chatOfMessage(message.id))
+            changed_.noteMessagesOf(*previous);
+    }
     rows::bindMessage(statement, message);
     statement.run();
-    changed_ = changed_ | ChatCollection::Messages;
+    changed_.noteMessagesOf(message.chatJid);
     return db_->lastInsertId();
 }
 
@@ -412,7 +425,7 @@ void ChatStore::deleteMessagesOf(const QString &chatJid) {
     statement.bind(1, chatJid);
     statement.run();
     if (db_->changes() > 0)
-        changed_ = changed_ | ChatCollection::Messages;
+        changed_.noteMessagesOf(chatJid);
 }
 
 void ChatStore::markIncomingRead(const QString &chatJid) {
@@ -422,7 +435,7 @@ void ChatStore::markIncomingRead(const QString &chatJid) {
         statement.bind(1, chatJid);
         statement.run();
         if (db_->changes() > 0)
-            changed_ = changed_ | ChatCollection::Messages;
+            changed_.noteMessagesOf(chatJid);
     });
 }
 
@@ -473,12 +486,13 @@ void ChatStore::deleteMessage(const QString &localId) {
     if (!id)
         return;
     write([&] {
+        const auto chatJid = chatOfMessage(*id);
         auto &statement = db_->statement(kDeleteMessage);
         StatementUse use(statement);
         statement.bind(1, *id);
         statement.run();
-        if (db_->changes() > 0)
-            changed_ = changed_ | ChatCollection::Messages;
+        if (db_->changes() > 0 && chatJid)
+            changed_.noteMessagesOf(*chatJid);
     });
 }
 
@@ -500,7 +514,7 @@ void ChatStore::savePeerKey(PeerKey key) {
         StatementUse use(statement);
         rows::bindPeerKey(statement, key);
         statement.run();
-        changed_ = changed_ | ChatCollection::PeerKeys;
+        changed_.note(ChatCollection::PeerKeys);
     });
 }
 
@@ -518,7 +532,7 @@ void ChatStore::saveMyKey(MyKey key) {
         StatementUse use(statement);
         rows::bindMyKey(statement, key);
         statement.run();
-        changed_ = changed_ | ChatCollection::MyKeys;
+        changed_.note(ChatCollection::MyKeys);
     });
 }
 
@@ -530,7 +544,7 @@ void ChatStore::clearRecoveryCode(qint64 id, const QString &code) {
         statement.bind(2, code);
         statement.run();
         if (db_->changes() > 0)
-            changed_ = changed_ | ChatCollection::MyKeys;
+            changed_.note(ChatCollection::MyKeys);
     });
 }
 

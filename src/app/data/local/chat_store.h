@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local/chat_change.h"
 #include "data/local/chat_message.h"
 #include "data/local/chat_session.h"
 #include "data/local/my_key.h"
@@ -15,22 +16,14 @@
 
 namespace ostrel {
 
-// Collections a committed transaction changed.
-enum class ChatCollection : unsigned { None = 0, Sessions = 1, Messages = 2, PeerKeys = 4, MyKeys = 8 };
-
-inline ChatCollection operator|(ChatCollection a, ChatCollection b) {
-    return ChatCollection(unsigned(a) | unsigned(b));
-}
-inline bool touches(ChatCollection set, ChatCollection one) { return (unsigned(set) & unsigned(one)) != 0; }
-
 // The chat store's queries and changes, run synchronously on the thread that
 // owns the connection. Arguments are taken as given: reducing addresses to
 // bare JIDs is the caller's job (ChatDatabase). Every change runs in one write
-// transaction; after each commit the commit listener hears which collections
-// changed. Throws ChatDatabaseError.
+// transaction; after each commit the commit listener hears what changed.
+// Throws ChatDatabaseError.
 class ChatStore {
 public:
-    using CommitListener = std::function<void(ChatCollection)>;
+    using CommitListener = std::function<void(const ChatChange &)>;
 
     // Opens the store file, upgrading its layout. The file is only ever read
     // before it is known to be a chat store, so a foreign or damaged file is
@@ -94,10 +87,11 @@ private:
     void deleteMessagesOf(const QString &chatJid);
     ChatSession getOrCreateSession(const QString &remoteJid);
     std::optional<ChatMessage> newestVisibleMessage(const QString &chatJid);
+    std::optional<QString> chatOfMessage(qint64 id);
 
     std::unique_ptr<SqliteDatabase> db_;
     CommitListener commitListener_;
-    ChatCollection changed_ = ChatCollection::None;
+    ChatChange changed_;
     bool inTransaction_ = false;
 };
 

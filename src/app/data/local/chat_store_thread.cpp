@@ -53,7 +53,7 @@ void ChatStoreThread::run() {
 
 void ChatStoreThread::openStore(const QString &filePath) {
     store_ = ChatStore::open(filePath);
-    store_->setCommitListener([this](ChatCollection changed) { refreshWatches(changed); });
+    store_->setCommitListener([this](const ChatChange &change) { refreshWatches(change); });
 }
 
 ChatStore &ChatStoreThread::store() {
@@ -62,8 +62,8 @@ ChatStore &ChatStoreThread::store() {
     return *store_;
 }
 
-void ChatStoreThread::addWatch(quint64 id, ChatCollection collections, Refresh refresh) {
-    watches_.push_back({id, collections, std::move(refresh)});
+void ChatStoreThread::addWatch(quint64 id, ChatWatchScope scope, Refresh refresh) {
+    watches_.push_back({id, std::move(scope), std::move(refresh)});
     watches_.back().refresh(store());
 }
 
@@ -71,9 +71,9 @@ void ChatStoreThread::removeWatch(quint64 id) {
     std::erase_if(watches_, [id](const Watch &watch) { return watch.id == id; });
 }
 
-void ChatStoreThread::refreshWatches(ChatCollection changed) {
+void ChatStoreThread::refreshWatches(const ChatChange &change) {
     for (const Watch &watch : watches_) {
-        if (!touches(watch.collections, changed))
+        if (!watch.scope.isTouchedBy(change))
             continue;
         try {
             watch.refresh(*store_);

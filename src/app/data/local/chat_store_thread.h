@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/chat_store.h"
+#include "data/local/chat_watch_scope.h"
 
 #include <QThread>
 
@@ -31,8 +32,8 @@ public:
     // From jobs only.
     void openStore(const QString &filePath);
     ChatStore &store();
-    // Refreshes at once, then after every commit that changes `collections`.
-    void addWatch(quint64 id, ChatCollection collections, Refresh refresh);
+    // Refreshes at once, then after every commit within `scope`.
+    void addWatch(quint64 id, ChatWatchScope scope, Refresh refresh);
     void removeWatch(quint64 id);
 
 protected:
@@ -41,11 +42,11 @@ protected:
 private:
     struct Watch {
         quint64 id;
-        ChatCollection collections;
+        ChatWatchScope scope;
         Refresh refresh;
     };
 
-    void refreshWatches(ChatCollection changed);
+    void refreshWatches(const ChatChange &change);
 
     std::mutex mutex_;
     std::condition_variable wake_;

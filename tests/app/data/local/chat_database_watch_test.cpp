@@ -51,9 +51,15 @@ TEST_F(ChatDatabaseWatchTest, MessagesOfOneConversationWithoutThePageLimit) {
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[1].size(), 204);
 
-    // Conversation-only changes do not touch the message watch.
+    // Conversation-only changes and another conversation's messages do not
+    // touch the message watch; deleting one of its own messages does.
     await(db->setSessionRead("bob@example.org"));
+    await(db->upsertMessage(message("eve@example.org", "e1", 300, "hi")));
+    await(db->markIncomingRead("eve@example.org"));
     EXPECT_EQ(seen.size(), 2);
+    await(db->deleteMessage("m0"));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[2].size(), 203);
 }
 
 TEST_F(ChatDatabaseWatchTest, NothingArrivesAfterCancelOrDestruction) {
