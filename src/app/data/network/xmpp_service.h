@@ -5,6 +5,7 @@
 #include "data/network/outgoing_stanzas.h"
 #include "data/network/service_timer.h"
 #include "data/network/xmpp_event_stream.h"
+#include "presentation/conversation_service.h"
 #include "vexal/async/completion.h"
 #include "vexal/connection/native_link.h"
 #include "vexal/connection/transport_state.h"
@@ -61,7 +62,7 @@ struct XmppServiceOptions {
 // reconnection, outgoing and incoming messages, presence, history and the key
 // items. Publishes connection-level events on state() and conversation-level
 // ones on events(). Lives on the event loop.
-class XmppService : public KeyDirectory {
+class XmppService : public KeyDirectory, public ConversationService {
 public:
     XmppService(ChatDatabase &database, QString host, QString dataDir, QString jid,
                 std::optional<QString> recoveryCode, MessageCrypto &pgp, QString password,
@@ -71,8 +72,8 @@ public:
     XmppService(const XmppService &) = delete;
     XmppService &operator=(const XmppService &) = delete;
 
-    XmppEventStream &events() { return events_; }
-    XmppEventStream &state() { return state_; }
+    XmppEventStream &events() override { return events_; }
+    XmppEventStream &state() override { return state_; }
 
     // Lifecycle.
     void connect();
@@ -83,26 +84,26 @@ public:
     bool isInitialized() const { return initialized_; }
 
     // Addresses.
-    QString ownBareJid() const { return ownBareJid_; }
-    QString normalizeJid(const QString &input) const;
+    QString ownBareJid() const override { return ownBareJid_; }
+    QString normalizeJid(const QString &input) const override;
     bool isSelf(const QString &jid) const;
-    void setActiveConversation(const std::optional<QString> &jid);
+    void setActiveConversation(const std::optional<QString> &jid) override;
     std::optional<QString> activeConversation() const { return activeConversation_; }
 
     // Outgoing messages.
     QCoro::Task<ChatMessage> sendMessage(QString jid, QString text, std::optional<QString> attachmentMime = {},
                                          std::optional<QString> attachmentUrl = {},
-                                         std::optional<QString> replyToStanzaId = {}, bool deliver = true);
+                                         std::optional<QString> replyToStanzaId = {}, bool deliver = true) override;
     QCoro::Task<ChatMessage> sendMedia(QString jid, QByteArray bytes, QString fileName, QString localPath,
                                        QString mime, bool deleteLocalAfterUpload = false,
-                                       std::optional<QString> replyToStanzaId = {});
-    QCoro::Task<std::optional<ChatMessage>> sendVoiceMessage(QString jid, QString path);
+                                       std::optional<QString> replyToStanzaId = {}) override;
+    QCoro::Task<std::optional<ChatMessage>> sendVoiceMessage(QString jid, QString path) override;
     QCoro::Task<std::optional<QString>> uploadFile(QByteArray bytes, QString fileName, QString mime);
-    QCoro::Task<> resendMessage(ChatMessage message);
-    QCoro::Task<> editMessage(QString jid, QString text, QString targetId, QString localId);
-    QCoro::Task<> deleteMessage(QString jid, ChatMessage message);
-    void sendChatState(const QString &jid, const QString &state);
-    void markRead(const QString &jid, const QString &id);
+    QCoro::Task<> resendMessage(ChatMessage message) override;
+    QCoro::Task<> editMessage(QString jid, QString text, QString targetId, QString localId) override;
+    QCoro::Task<> deleteMessage(QString jid, ChatMessage message) override;
+    void sendChatState(const QString &jid, const QString &state) override;
+    void markRead(const QString &jid, const QString &id) override;
     void sendReceipt(const QString &jid, const QString &id);
     bool shouldEncryptTo(const QString &jid) const;
 
@@ -112,12 +113,12 @@ public:
                                     const std::optional<QString> &xstatusDesc, const std::optional<QString> &xstatusId);
     void broadcastStatus(const std::optional<QString> &show, const std::optional<QString> &standardId,
                          const std::optional<QString> &statusText, bool birthday,
-                         const std::optional<QString> &xstatusDesc, const std::optional<QString> &xstatusId);
-    void subscribePresence(const QString &jid);
+                         const std::optional<QString> &xstatusDesc, const std::optional<QString> &xstatusId) override;
+    void subscribePresence(const QString &jid) override;
 
     // History.
-    QCoro::Task<> requestHistory(std::optional<QString> chatJid = {}, std::optional<QString> since = {});
-    QCoro::Task<> deleteConversation(QString jid);
+    QCoro::Task<> requestHistory(std::optional<QString> chatJid = {}, std::optional<QString> since = {}) override;
+    QCoro::Task<> deleteConversation(QString jid) override;
     std::optional<QString> conversationPeerFromDeleted(const std::optional<QString> &id, const QString &sender) const;
 
     // Key items and other requests.
