@@ -15,13 +15,23 @@ QString TestServer::uniqueUser(const QString &prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-void TestServer::addUser(const QString &jid, const QString &password) {
+namespace {
+
+void runScript(const QStringList &arguments, const std::string &what) {
     QProcess script;
-    script.start(QStringLiteral(OSTREL_TEST_SERVER_SCRIPT), {QStringLiteral("adduser"), directory(), jid, password});
-    if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-        throw std::runtime_error("could not add " + jid.toStdString() + ": " +
-                                 script.readAllStandardError().toStdString());
-    }
+    script.start(QStringLiteral(OSTREL_TEST_SERVER_SCRIPT), arguments);
+    if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        throw std::runtime_error("could not " + what + ": " + script.readAllStandardError().toStdString());
 }
+
+} // namespace
+
+void TestServer::addUser(const QString &jid, const QString &password) {
+    runScript({QStringLiteral("adduser"), directory(), jid, password}, "add " + jid.toStdString());
+}
+
+void TestServer::stop() { runScript({QStringLiteral("stop"), directory()}, "stop the server"); }
+
+void TestServer::start() { runScript({QStringLiteral("start"), directory()}, "start the server"); }
 
 } // namespace ostrel::testing

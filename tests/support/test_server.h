@@ -13,9 +13,13 @@ public:
     static QString caFile();
     // A fresh user name, so tests never share an account.
     static QString uniqueUser(const QString &prefix);
-    // Adds an account; `jid` is name@host with host localhost or sha256.localhost.
+    // Adds an account; `jid` is name@host with host localhost, sha256.localhost or plain.localhost.
     // Throws std::runtime_error when the server refuses.
     static void addUser(const QString &jid, const QString &password);
+    // Stops and starts the server, keeping its accounts and data (a restart).
+    // Only for tests that run alone.
+    static void stop();
+    static void start();
 };
 
 } // namespace ostrel::testing

@@ -136,24 +136,47 @@ QCoro::Task<std::optional<QString>> XmppService::_fetchPepNodeText(QString jid, 
     co_return pepItemText(*answer, elementName);
 }
 
+namespace {
+
+// XEP-0060 publish options that set the node's access model.
+QString accessModelOptions(const QString &accessModel) {
+    return QStringLiteral("<publish-options><x xmlns=\"jabber:x:data\" type=\"submit\">"
+                          "<field var=\"FORM_TYPE\" type=\"hidden\"><value>http://jabber.org/protocol/pubsub#publish-options</value></field>"
+                          "<field var=\"pubsub#access_model\"><value>")
+        + accessModel + QStringLiteral("</value></field></x></publish-options>");
+}
+
+} // namespace
+
 QCoro::Task<bool> XmppService::_publishPepNode(QString node, QString elementName, QString text) {
+    // Only the account itself may read the escrow. Anyone may read the public
+    // key: a contact must be able to encrypt before any presence subscription
+    // exists, and servers default PEP nodes to subscribers only.
+    const QString accessModel = node == kSecretKeysNode ? QStringLiteral("whitelist") : QStringLiteral("open");
+    const auto publishXml = [&](const QString &id, bool withOptions) {
+        QString xml = QStringLiteral("<iq") + attr(QStringLiteral("type"), QStringLiteral("set")) + attr(QStringLiteral("id"), id)
+            + attr(QStringLiteral("to"), ownBareJid_) + QStringLiteral("><pubsub xmlns=\"http://jabber.org/protocol/pubsub\"><publish")
+            + attr(QStringLiteral("node"), node) + QStringLiteral("><item id=\"current\"><") + elementName
+            + QStringLiteral(" xmlns=\"urn:xmpp:openpgp:0\">") + escapeXmlText(text) + QStringLiteral("</") + elementName
+            + QStringLiteral("></item></publish>");
+        if (withOptions)
+            xml += accessModelOptions(accessModel);
+        return xml + QStringLiteral("</pubsub></iq>");
+    };
     const QString id = freshId();
-    QString xml = QStringLiteral("<iq") + attr(QStringLiteral("type"), QStringLiteral("set")) + attr(QStringLiteral("id"), id)
-        + attr(QStringLiteral("to"), ownBareJid_) + QStringLiteral("><pubsub xmlns=\"http://jabber.org/protocol/pubsub\"><publish")
-        + attr(QStringLiteral("node"), node) + QStringLiteral("><item id=\"current\"><") + elementName
-        + QStringLiteral(" xmlns=\"urn:xmpp:openpgp:0\">") + escapeXmlText(text) + QStringLiteral("</") + elementName
-        + QStringLiteral("></item></publish>");
-    if (node == kSecretKeysNode) {
-        // Only the account itself may read the escrow.
-        xml += QStringLiteral("<publish-options><x xmlns=\"jabber:x:data\" type=\"submit\">"
-                              "<field var=\"FORM_TYPE\" type=\"hidden\"><value>http://jabber.org/protocol/pubsub#publish-options</value></field>"
-                              "<field var=\"pubsub#access_model\"><value>whitelist</value></field>"
-                              "</x></publish-options>");
-    }
-    xml += QStringLiteral("</pubsub></iq>");
-    auto exchanging = _sendRawIq(xml, id, ownBareJid_);
+    auto exchanging = _sendRawIq(publishXml(id, true), id, ownBareJid_);
     const auto answer = co_await std::move(exchanging);
-    co_return answer && answer->attribute(u"type") == u"result";
+    if (answer && answer->attribute(u"type") == u"result")
+        co_return true;
+    if (node == kSecretKeysNode)
+        co_return false;
+    // A key node created earlier with another access model refuses options
+    // that differ from its configuration; publishing without them still
+    // updates the key for those who can read it.
+    const QString retryId = freshId();
+    auto retrying = _sendRawIq(publishXml(retryId, false), retryId, ownBareJid_);
+    const auto retried = co_await std::move(retrying);
+    co_return retried && retried->attribute(u"type") == u"result";
 }
 
 QCoro::Task<bool> XmppService::publishOwnKey() {

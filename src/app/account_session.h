@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/network/xmpp_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel {
+
+class ChatBloc;
+class ChatDatabase;
+class MessageCrypto;
+class Notifier;
+class NotificationExtensionKeys;
+class OpenPgpService;
+class PresenceStore;
+class SecureStore;
+class WindowFocus;
+
+// Who signs in: the account, its password, the server host to connect to
+// and the recovery code typed at login (none when nothing was typed).
+struct AccountCredentials {
+    QString jid{};
+    QString password{};
+    QString host{};
+    std::optional<QString> recoveryCode{};
+};
+
+// What the desktop client and the headless client provide differently.
+struct AccountPlatform {
+    // Keeps the recovery code and the own presence.
+    std::shared_ptr<SecureStore> secureStore{};
+    // Local notifications, their taps and replies, system resume. Must
+    // outlive the session; null means none (a silent stand-in is used).
+    Notifier *notifier = nullptr;
+    // Whether the window is visible and focused; null without a window.
+    WindowFocus *windowFocus = nullptr;
+    // Brings the window forward after a notification tap; empty without a window.
+    std::function<void()> showWindow{};
+};
+
+// One signed-in account's objects: chat store, encryption, messaging service
+// and chat controller, built in that order and torn down in reverse. The
+// window and the command-line client both run their account through this
+// class, so they drive the very same objects.
+//
+// Use: open(), subscribe to service().state() and controller().stream() as
+// needed, start(), and finally close() before destroying it.
+class AccountSession {
+public:
+    // Opens the store in `dataDir` and builds the objects; nothing touches the
+    // network yet. Throws ChatDatabaseError when the store cannot be opened.
+    static QCoro::Task<std::unique_ptr<AccountSession>> open(QString dataDir, AccountCredentials credentials,
+                                                             AccountPlatform platform,
+                                                             XmppServiceOptions serviceOptions = {});
+    // Without a prior close() the objects are released in the same reverse
+    // order, but nothing is waited for.
+    ~AccountSession();
+
+    AccountSession(const AccountSession &) = delete;
+    AccountSession &operator=(const AccountSession &) = delete;
+
+    // Starts the connection and the store repairs; neither is waited for.
+    // Throws what creating the library client throws (a JID it cannot parse,
+    // a missing native transport).
+    void start();
+
+    // Teardown: closes the controller, disconnects the service, waits for the
+    // store repairs and closes the store. Calling it again does nothing.
+    QCoro::Task<> close();
+
+    bool isClosed() const { return closed_; }
+    ChatDatabase &database() { return *database_; }
+    OpenPgpService &pgp() { return *pgp_; }
+    XmppService &service() { return *service_; }
+    ChatBloc &controller() { return *controller_; }
+
+private:
+    AccountSession(AccountCredentials credentials, AccountPlatform platform);
+
+    void _destroyObjects();
+    void _listenToNotifier();
+    QCoro::Task<> _repairStore();
+
+    AccountCredentials credentials_;
+    AccountPlatform platform_;
+    // Stands in when the platform gives no notifier.
+    std::unique_ptr<Notifier> silentNotifier_;
+
+    // Declared in creation order; destroyed in reverse.
+    std::unique_ptr<ChatDatabase> database_;
+    std::shared_ptr<NotificationExtensionKeys> notificationKeys_;
+    std::unique_ptr<OpenPgpService> pgp_;
+    std::unique_ptr<MessageCrypto> crypto_;
+    std::unique_ptr<XmppService> service_;
+    std::unique_ptr<PresenceStore> presenceStore_;
+    std::unique_ptr<ChatBloc> controller_;
+
+    vexal::Completion<bool> repairs_;
+    bool started_ = false;
+    bool closed_ = false;
+    // Notifier callbacks and detached work check this before touching the session.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace ostrel
