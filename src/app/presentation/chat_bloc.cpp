@@ -7,6 +7,7 @@
 #include "data/network/status_assets.h"
 #include "presentation/conversation_service.h"
 #include "presentation/window_focus.h"
+#include "vexal/error_description.h"
 #include "vexal/log/log.h"
 
 #include <QDateTime>
@@ -35,18 +36,8 @@ QString eventName(const ChatEvent &event) {
     return QString::fromLatin1(names[event.index()]);
 }
 
-QString describe(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void logFailure(const QString &what, const std::exception_ptr &error) {
-    vexal::Log::current().warning(QStringLiteral("[chat] %1 failed: %2").arg(what, describe(error)));
+    vexal::Log::current().warning(QStringLiteral("[chat] %1 failed: %2").arg(what, vexal::describeError(error)));
 }
 
 // The show value a standard status publishes; none for plain "online".
