@@ -64,7 +64,14 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     outcome->loop = &loop;
     auto driver = detail::driveTask(std::move(task), outcome);
     if (!outcome->done) {
-        QTimer::singleShot(limit, &loop, [&loop] { loop.quit(); });
+        // A timer of this frame's own: it is gone when the call returns. A
+        // single-shot timer tied to the loop would only be deleted later, and
+        // thousands of short calls would leave the event loop a long list of
+        // pending timers to search.
+        QTimer limitTimer;
+        limitTimer.setSingleShot(true);
+        QObject::connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limitTimer.start(limit);
         loop.exec();
     }
     outcome->loop = nullptr;

@@ -483,28 +483,33 @@ void Transport::handleElement(StreamElement &streamElement) {
     }
 }
 
-void Transport::spawnEvent(const XmlElement &element) {
+void Transport::spawnEvent(XmlElement &element) {
+    // The packet takes the element's children over, so anything the debug log
+    // wants from the element is taken first, and only when it will be written.
+    const QString localName = element.localName().toString();
+    QString receivedLine;
+    if (Log::current().isEnabled(LogLevel::Debug)) {
+        // SASL exchanges carry values derived from the password: never log them.
+        receivedLine = element.namespaceUri() == kSaslNamespace
+                           ? QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(localName)
+                           : QStringLiteral("RECEIVED: ") + element.toString();
+    }
     const auto started = std::chrono::steady_clock::now();
-    const PacketPtr packet = XmlParser::nextPacket(element, element.attribute(u"xmlns"));
+    const std::optional<QString> streamNamespace = element.attribute(u"xmlns");
+    const PacketPtr packet = XmlParser::nextPacket(std::move(element), streamNamespace);
     metrics_.recordParse(
         std::chrono::duration_cast<PerformanceMetrics::Duration>(std::chrono::steady_clock::now() - started));
     metrics_.recordReceived();
     Log::current().debug([&] {
         return QStringLiteral("[STANZA_RX] _spawnEvent element=%1 stanza=%2 %3")
-            .arg(element.localName(), kindOf(*packet), packet->name());
+            .arg(localName, kindOf(*packet), packet->name());
     });
     const std::weak_ptr<int> alive = lifetime_;
     Router::instance().route(packet, *this);
     if (alive.expired())
         return;
-    // SASL exchanges carry values derived from the password: never log them.
-    // Written out only when the line is wanted: serialising every received
-    // element is the costliest part of the debug log.
-    Log::current().debug([&] {
-        if (element.namespaceUri() == kSaslNamespace)
-            return QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(element.localName());
-        return QStringLiteral("RECEIVED: ") + element.toString();
-    });
+    if (!receivedLine.isEmpty())
+        Log::current().debug(receivedLine);
     if (sessionStarted_ && isStanza(*packet))
         emit(QStringLiteral("increaseHandled"));
 }

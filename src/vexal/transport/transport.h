@@ -104,7 +104,7 @@ private:
     void initParser();
     void handleStreamObjects(const QString &text);
     void handleElement(StreamElement &streamElement);
-    void spawnEvent(const XmlElement &element);
+    void spawnEvent(XmlElement &element);
     void handleNativeEvent(const NativeTransportEvent &event);
     void handleError(std::exception_ptr error);
     void onState(TransportState state);
