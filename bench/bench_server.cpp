@@ -11,7 +11,8 @@
 BenchServer::BenchServer() {
     if (!directory_.isValid())
         throw std::runtime_error("no temporary directory for the server");
-    run({QStringLiteral("start"), directory_.path(), QStringLiteral("--fresh")});
+    // Floods of thousands of archived messages would measure the server's file store.
+    run({QStringLiteral("start"), directory_.path(), QStringLiteral("--fresh"), QStringLiteral("--archive-in-memory")});
 }
 
 BenchServer::~BenchServer() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -9,14 +10,26 @@
 namespace bench {
 
 // Runs the event loop until `done` holds; false when `limit` passes first.
+// The loop sleeps between events: processEvents() with a time limit returns
+// at once when nothing is pending, and a loop around it would spin a core
+// that the measured client and the server need.
 inline bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(std::chrono::milliseconds(1));
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    deadline.start(limit);
+    loop.exec();
+    return done();
 }
 
 } // namespace bench

@@ -9,6 +9,8 @@
 
 #include "vexal/client/vexal.h"
 #include "vexal/log/log.h"
+#include "vexal/performance/rate_limiter.h"
+#include "vexal/transport/transport.h"
 #include "vexal/jid/jabber_id.h"
 #include "vexal/stanza/message.h"
 #include "vexal/stanza/presence.h"
@@ -161,6 +163,8 @@ int sendFlood(const QString &senderJid, const QString &target, int count) {
     Account sender(senderJid, kPassword);
     if (!sender.signIn())
         return 1;
+    // A client paces its own output; the flood must test the receiver, not that pacing.
+    sender.client().transport().rateLimiter().setEnabled(false);
     for (int i = 0; i < count; ++i) {
         auto message = std::make_shared<vexal::Message>(QStringLiteral("Flood message %1 — привет").arg(i));
         message->to = vexal::JabberID(target);

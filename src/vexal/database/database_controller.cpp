@@ -30,6 +30,12 @@ QString describe(const std::exception &error) { return QString::fromUtf8(error.w
 std::function<bool(Slot &)> openJob(const QString &path) {
     return [path](Slot &slot) {
         auto connection = SqliteConnection::open(path);
+        // The state is written for every stanza in either direction: a
+        // write-ahead log without a sync per commit keeps that cheap, and a
+        // power cut can only lose the newest counts, which the server's
+        // resend and our duplicate checks absorb.
+        connection->execute("PRAGMA journal_mode = WAL");
+        connection->execute("PRAGMA synchronous = NORMAL");
         SMStoreSchema::prepare(*connection);
         connection->prepare("SELECT 1").step();
         slot = std::move(connection);

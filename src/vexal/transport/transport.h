@@ -87,6 +87,8 @@ public:
     Connection &connection() noexcept { return *connection_; }
     DatabaseController &database() noexcept { return *databaseController_; }
     PerformanceMetrics &metrics() noexcept { return metrics_; }
+    // The outbound pacing; a load generator switches it off.
+    RateLimiter &rateLimiter() noexcept { return *rateLimiter_; }
 
     // Whether a packet may go out before the session starts.
     static bool travelsBeforeSession(const Packet &packet);
