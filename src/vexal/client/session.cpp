@@ -97,6 +97,11 @@ QCoro::Task<bool> Session::resume(QString key, Action onResumed, FailedAction on
         co_return packet;
     });
 
+    transport_.setRawStanzaObserver([weak, key](const QString &text) {
+        if (const auto session = weak.lock())
+            session->handleRawOutgoing(key, text);
+    });
+
     auto &database = transport_.database();
     std::optional<SMState> stored;
     try {
@@ -236,22 +241,22 @@ QCoro::Task<PacketPtr> Session::handleOutgoing(QString key, PacketPtr packet) {
     const SMCounter sequence = state_->sequence + 1;
     state_ = state_->copyWith(sequence);
 
-    auto &database = transport_.database();
-    const QString xml = packet->toXmlString();
-    // Not waited for: the stanza goes out whether or not the store keeps up.
-    [](DatabaseController &database, SMCounter sequence, QString xml) -> QCoro::Task<void> {
-        try {
-            auto writing = database.writeUnackeds(sequence, xml);
-            co_await std::move(writing);
-        } catch (...) {
-            Log::current().error(QStringLiteral("Failed to persist unacked stanza (seq=%1): %2")
-                                     .arg(sequence)
-                                     .arg(describeError(std::current_exception())));
-        }
-    }(database, sequence, xml);
+    persistUnacked(sequence, packet->toXmlString());
     saveSMState(key, *state_);
     request();
     co_return packet;
+}
+
+void Session::handleRawOutgoing(const QString &key, const QString &text) {
+    // Counted and kept like any other stanza: the server's acknowledgements
+    // include it, and leaving it out would let an ack cover stanzas the
+    // server has not received yet.
+    if (!enabled_ || key.isEmpty() || !state_ || state_->id.isEmpty())
+        return;
+    const SMCounter sequence = state_->sequence + 1;
+    state_ = state_->copyWith(sequence);
+    persistUnacked(sequence, text);
+    saveSMState(key, *state_);
 }
 
 void Session::increaseInbound(const QString &key) {
@@ -342,6 +347,20 @@ void Session::resendUnacknowledged() {
 void Session::request() {
     Log::current().warning(QStringLiteral("Requesting Ack"));
     transport_.send(std::make_shared<SMRequest>());
+}
+
+void Session::persistUnacked(SMCounter sequence, const QString &xml) {
+    // Not waited for: the stanza goes out whether or not the store keeps up.
+    [](DatabaseController &database, SMCounter sequence, QString xml) -> QCoro::Task<void> {
+        try {
+            auto writing = database.writeUnackeds(sequence, xml);
+            co_await std::move(writing);
+        } catch (...) {
+            Log::current().error(QStringLiteral("Failed to persist unacked stanza (seq=%1): %2")
+                                     .arg(sequence)
+                                     .arg(describeError(std::current_exception())));
+        }
+    }(transport_.database(), sequence, xml);
 }
 
 void Session::clearSession() {

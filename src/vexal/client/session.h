@@ -44,6 +44,7 @@ public:
     // Counts an outgoing stanza, keeps it until acknowledged and asks for an ack.
     QCoro::Task<PacketPtr> handleOutgoing(QString jidKey, PacketPtr packet);
     void increaseInbound(const QString &jidKey);
+    void handleRawOutgoing(const QString &jidKey, const QString &text);
     void sendAnswer();
     void handleAnswer(const SMAnswer &answer, const QString &jidKey);
     void request();
@@ -61,6 +62,7 @@ private:
     QCoro::Task<void> onStreamEnabled(const SMEnabled &answer);
     void acknowledge(SMCounter h, const QString &jidKey);
     void resendUnacknowledged();
+    void persistUnacked(SMCounter sequence, const QString &xml);
 
     Transport &transport_;
     StreamFeatures features_;

@@ -36,6 +36,20 @@ namespace {
 
 const QString kFramingNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-framing");
 const QString kStreamNamespace = QStringLiteral("http://etherx.jabber.org/streams");
+
+// Whether a written text begins with a client stanza (the framing, SASL and
+// stream-management elements are not stanzas).
+bool startsWithStanza(QStringView text) {
+    text = text.trimmed();
+    for (QStringView name : {u"message", u"presence", u"iq"}) {
+        if (text.size() > name.size() + 1 && text.startsWith(u'<') && text.sliced(1).startsWith(name)) {
+            const QChar after = text.at(name.size() + 1);
+            if (after.isSpace() || after == u'>' || after == u'/')
+                return true;
+        }
+    }
+    return false;
+}
 const QString kClientNamespace = QStringLiteral("jabber:client");
 const QString kSaslNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-sasl");
 
@@ -177,6 +191,7 @@ void Transport::failPendingRequests(bool log) {
 
 void Transport::connect() {
     outgoingHooks_.clear();
+    rawStanzaObserver_ = nullptr;
     // Runs on its own; failures end in the error callback and "state".
     connection_->start();
 }
@@ -308,7 +323,12 @@ bool Transport::travelsBeforeSession(const Packet &packet) {
         || name == u"session" || name == u"register";
 }
 
-void Transport::sendRaw(const QString &text) { writeText(ensureWsStanzaNamespace(text)); }
+void Transport::sendRaw(const QString &text) {
+    const QString written = ensureWsStanzaNamespace(text);
+    writeText(written);
+    if (rawStanzaObserver_ && startsWithStanza(written))
+        rawStanzaObserver_(written);
+}
 
 QCoro::Task<PacketPtr> Transport::sendAwait(const QString &name, PacketPtr packet, const QString &successName,
                                             int timeoutSeconds) {

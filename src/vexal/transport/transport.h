@@ -71,6 +71,10 @@ public:
     Eventius events() const { return *eventius_; }
 
     void addOutgoingHook(OutgoingHook hook) { outgoingHooks_.push_back(std::move(hook)); }
+    // Told of every stanza (message, presence, iq) written through sendRaw,
+    // which bypasses the outgoing hooks: the server counts those stanzas too.
+    using RawStanzaObserver = std::function<void(const QString &text)>;
+    void setRawStanzaObserver(RawStanzaObserver observer) { rawStanzaObserver_ = std::move(observer); }
     void setStartStreamHandler(StartStreamHandler handler) { startStreamHandler_ = std::move(handler); }
     void setStreamHeader(QString header) { streamHeader_ = std::move(header); }
     void setStreamFooter(QString footer) { streamFooter_ = std::move(footer); }
@@ -136,6 +140,7 @@ private:
     QString streamFooter_ = QStringLiteral("<stream/>");
     bool sessionStarted_ = false;
     std::vector<OutgoingHook> outgoingHooks_;
+    RawStanzaObserver rawStanzaObserver_;
     QHash<QString, std::shared_ptr<PendingRequest>> pendingRequests_;
     std::shared_ptr<AsyncLock> sendAwaitLock_;
     StartStreamHandler startStreamHandler_;

@@ -190,6 +190,30 @@ TEST_F(VexalNegotiationTest, CountsOutgoingStanzasAndReleasesThemWhenAcknowledge
     EXPECT_EQ(log.events.count(QStringLiteral("ackedStanza")), 2);
 }
 
+TEST_F(VexalNegotiationTest, StanzasWrittenRawAreCountedSoAnAckReleasesOnlyWhatTheServerHas) {
+    FakeXmppServer server;
+    auto client = makeClient(server);
+    EventLog log(*client, {QStringLiteral("streamNegotiated"), QStringLiteral("ackedStanza")});
+    client->connect();
+    waitUntil([&] { return log.contains(QStringLiteral("streamNegotiated")); });
+
+    client->transport().sendRaw(QStringLiteral("<presence/>"));
+    client->transport().sendRaw(QStringLiteral("<r xmlns='urn:xmpp:sm:3'/>")); // not a stanza
+    client->send(chat(QStringLiteral("after the presence")));
+    waitUntil([&] { return sentContaining(server, QStringLiteral("after the presence")); });
+    runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(client->session()->state()->sequence, 2u);
+
+    // The server has the presence only: the message must stay unacknowledged.
+    server.peer->push(QStringLiteral("<a xmlns='urn:xmpp:sm:3' h='1'/>"));
+    waitUntil([&] { return log.events.count(QStringLiteral("ackedStanza")) == 1; });
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.events.count(QStringLiteral("ackedStanza")), 1);
+    EXPECT_EQ(client->transport().database().unackedCount(), 1u);
+    const auto acked = std::any_cast<PacketPtr>(log.values[1]);
+    EXPECT_EQ(acked->name(), u"presence");
+}
+
 TEST_F(VexalNegotiationTest, AnswersAnAckRequestWithTheHandledCount) {
     FakeXmppServer server;
     auto client = makeClient(server);
