@@ -33,6 +33,12 @@ public:
     }
     ~WireObserver() { runTask(client_->disconnect(), 15s); }
 
+    void goOffline() {
+        auto presence = std::make_shared<vexal::Presence>();
+        presence->type = QStringLiteral("unavailable");
+        client_->send(presence);
+    }
+
     QStringList messages;
 
 private:
@@ -147,9 +153,7 @@ TEST_F(EncryptedExchangeTest, DISABLED_KeysFollowTheAccountToANewDeviceWhichRead
     EXPECT_EQ(history.front().body, text);
 }
 
-// Disabled: the attachment does not yet reach the other side in this setup
-// (the upload slot is granted, the message with its URL does not arrive).
-TEST_F(EncryptedExchangeTest, DISABLED_PresenceStatusesAndAttachmentsReachTheOtherSide) {
+TEST_F(EncryptedExchangeTest, PresenceStatusesAndAttachmentsReachTheOtherSide) {
     EncryptedDevice alice(EncryptedDevice::newAccount(QStringLiteral("alice")));
     EncryptedDevice bob(EncryptedDevice::newAccount(QStringLiteral("bob")));
     alice.signIn();
@@ -183,8 +187,12 @@ TEST_F(EncryptedExchangeTest, DISABLED_PresenceStatusesAndAttachmentsReachTheOth
     EXPECT_EQ(attachment.attachmentMime, u"image/png");
     EXPECT_EQ(alice.stored(media.localId)->attachmentUrl, attachment.attachmentUrl);
 
-    // Going offline clears what bob shows of alice.
-    runTask(alice.service->disconnect(), 15s);
+    // Going offline clears what bob shows of alice. Signing out leaves the
+    // session resumable on the server, which keeps alice online for bob for
+    // minutes; an explicit unavailable presence is what clears it at once.
+    QTemporaryDir wireFolder;
+    WireObserver aliceElsewhere(alice.bareJid, wireFolder.path());
+    aliceElsewhere.goOffline();
     waitUntil([&] { return !session()->isOnline; }, 20s);
     EXPECT_FALSE(session()->xstatusId.has_value());
     EXPECT_FALSE(session()->standardId.has_value());
