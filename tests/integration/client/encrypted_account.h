@@ -55,8 +55,11 @@ public:
     void signIn() {
         service->connect();
         waitUntil([this] { return service->isSessionReady() && pgp->isReady(); }, std::chrono::seconds(60));
-        // Publication follows the key; a peer fetching too early would find nothing.
+        // Publication follows the key; a peer fetching too early would find
+        // nothing, and a device leaving before its escrow is up would leave
+        // the next device without a way to restore the key.
         waitUntil([this] { return runTask(service->fetchOwnPublicBundle()).has_value(); }, std::chrono::seconds(20));
+        waitUntil([this] { return runTask(service->fetchOwnSecretBundle()).has_value(); }, std::chrono::seconds(20));
     }
 
     int count(XmppEventType type) const {

@@ -108,9 +108,7 @@ TEST_F(EncryptedExchangeTest, MessagesTravelEncryptedAndReceiptsMarkersCorrectio
     EXPECT_FALSE(anyContains(wire.messages, QStringLiteral("bring the slides")));
 }
 
-// Disabled: the carbon copy on the second device is not always decrypted yet
-// ("failed to obtain decrypting key"); under investigation.
-TEST_F(EncryptedExchangeTest, DISABLED_KeysFollowTheAccountToANewDeviceWhichReadsCarbonsAndHistory) {
+TEST_F(EncryptedExchangeTest, KeysFollowTheAccountToANewDeviceWhichReadsCarbonsAndHistory) {
     const QString aliceJid = EncryptedDevice::newAccount(QStringLiteral("alice"));
     const QString bobJid = EncryptedDevice::newAccount(QStringLiteral("bob"));
     {
