@@ -1,98 +1,100 @@
 #include "vexal/parser/name_cache.h"
 
+#include "vexal/parser/utf8_key.h"
+
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace vexal {
 
 NameCache::NameCache(qsizetype capacity, NamePool &pool) : pool_(&pool), capacity_(capacity) {
-    std::size_t slots = 16;
-    while (slots < std::size_t(capacity) * 2)
-        slots *= 2;
-    slots_.resize(slots);
+    std::size_t size = 16;
+    while (size < std::size_t(capacity) * 2)
+        size *= 2;
+    table_.resize(size);
+    slots_.reserve(std::size_t(capacity));
 }
 
 namespace {
 
-// Eight bytes from `at`; the caller makes sure they are there. A fixed-size
-// copy compiles to one load.
-std::uint64_t word(const char *at) {
-    std::uint64_t value;
-    std::memcpy(&value, at, 8);
-    return value;
+// Attributes whose values come back in stanza after stanza (addresses, stanza
+// types, the capabilities of the few clients a contact uses), unlike ids and
+// time stamps.
+bool valueRepeats(std::string_view name) {
+    return name == "to" || name == "from" || name == "type" || name == "by" || name == "xml:lang" || name == "node"
+        || name == "ver" || name == "hash" || name == "jid";
 }
 
-// 1-7 bytes as one value, by two overlapping loads that together cover
-// them all: the name may end anywhere in memory, so nothing past it is read.
-std::uint64_t small(const char *at, qsizetype count) {
-    if (count >= 4) {
-        std::uint32_t low, high;
-        std::memcpy(&low, at, 4);
-        std::memcpy(&high, at + count - 4, 4);
-        return low | (std::uint64_t(high) << 32);
-    }
-    if (count >= 2) {
-        std::uint16_t low, high;
-        std::memcpy(&low, at, 2);
-        std::memcpy(&high, at + count - 2, 2);
-        return low | (std::uint64_t(high) << 16);
-    }
-    return count == 1 ? static_cast<unsigned char>(*at) : 0;
+NameTraits traitsOf(std::string_view name) {
+    return {.declaration = name.starts_with("xmlns"), .repeatsValue = valueRepeats(name)};
 }
 
-// The bytes after the whole words of a name of `length` bytes, ending at
-// `end`: the last word read again when there is one, else the small reader.
-std::uint64_t tail(const char *end, qsizetype length) {
-    return length >= 8 ? word(end - 8) : small(end - length, length);
-}
-
-std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
-    hash = (hash ^ value) * 0xFF51AFD7ED558CCDull;
-    return hash ^ (hash >> 32);
-}
-
-// Names are short: compared a word at a time, inline.
-bool sameBytes(const char *a, const char *b, qsizetype length) {
-    qsizetype at = 0;
-    for (; at + 8 <= length; at += 8) {
-        if (word(a + at) != word(b + at))
+// Whether the null-terminated `text` is `key`. Byte by byte, so that a
+// shorter text is never read past its end.
+bool sameText(const char *key, qsizetype length, const char *text) {
+    for (qsizetype i = 0; i < length; ++i) {
+        if (key[i] != text[i])
             return false;
     }
-    return at == length || tail(a + length, length) == tail(b + length, length);
+    return text[length] == '\0';
 }
 
 } // namespace
 
-QString NameCache::get(const char *utf8) {
+const NameCache::Slot *NameCache::find(const char *utf8, QString &converted, NameTraits &traits) {
     const auto length = qsizetype(std::strlen(utf8));
-    // Eight bytes at a time, each word mixed by a multiply: good enough to
-    // spread names over the table, and cheap.
-    std::uint64_t hash = std::uint64_t(length) * 0x9E3779B97F4A7C15ull;
-    qsizetype at = 0;
-    for (; at + 8 <= length; at += 8)
-        hash = mix(hash, word(utf8 + at));
-    if (at < length)
-        hash = mix(hash, tail(utf8 + length, length));
+    const std::uint64_t hash = utf8key::hash(utf8, length);
 
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = table_.size() - 1;
     for (std::size_t index = std::size_t(hash) & mask;; index = (index + 1) & mask) {
-        Slot &slot = slots_[index];
-        if (!slot.key) {
-            const auto interned = pool_->intern(std::string_view(utf8, std::size_t(length)));
-            if (!interned)
-                return QString::fromUtf8(utf8, length);
-            if (size_ < capacity_) {
-                slot.hash = hash;
-                slot.key = interned->utf8;
-                slot.length = length;
-                slot.name = interned->name;
-                ++size_;
+        const std::uint32_t entry = table_[index];
+        if (entry == 0) {
+            const std::string_view bytes(utf8, std::size_t(length));
+            traits = traitsOf(bytes);
+            const auto interned = pool_->intern(bytes);
+            if (!interned) {
+                converted = QString::fromUtf8(utf8, length);
+                return nullptr;
             }
-            return interned->name;
+            if (qsizetype(slots_.size()) >= capacity_) {
+                converted = interned->name;
+                return nullptr;
+            }
+            slots_.push_back({hash, interned->utf8, length, interned->name, traits});
+            table_[index] = std::uint32_t(slots_.size());
+            return &slots_.back();
         }
-        if (slot.hash == hash && slot.length == length && sameBytes(slot.key, utf8, length))
-            return slot.name;
+        const Slot &slot = slots_[entry - 1];
+        if (slot.hash == hash && slot.length == length && utf8key::sameBytes(slot.key, utf8, length))
+            return &slot;
     }
+}
+
+QString NameCache::get(const char *utf8, NameTraits *traits) {
+    QString converted;
+    NameTraits found;
+    const Slot *slot = find(utf8, converted, found);
+    if (slot)
+        found = slot->traits;
+    if (traits)
+        *traits = found;
+    return slot ? slot->name : converted;
+}
+
+QString NameCache::attributeName(const char *utf8, NameTraits &traits) {
+    Recent &recent = recent_[(reinterpret_cast<std::uintptr_t>(utf8) >> 3) & (recent_.size() - 1)];
+    if (recent.address == utf8 && sameText(recent.slot->key, recent.slot->length, utf8)) {
+        traits = recent.slot->traits;
+        return recent.slot->name;
+    }
+    QString converted;
+    const Slot *slot = find(utf8, converted, traits);
+    if (!slot)
+        return converted;
+    recent = {utf8, slot};
+    traits = slot->traits;
+    return slot->name;
 }
 
 } // namespace vexal

@@ -4,10 +4,21 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace vexal {
+
+// What the tree builder needs to know about an attribute name besides its
+// text, worked out once per distinct name.
+struct NameTraits {
+    // A namespace declaration ("xmlns", "xmlns:..."): its value is a name too.
+    bool declaration = false;
+    // Its values come back in stanza after stanza ("to", "from", "type", ...),
+    // unlike ids and time stamps (see ValueCache).
+    bool repeatsValue = false;
+};
 
 // One parser's quick way to the interned names of a NamePool: a stream
 // repeats a few dozen element and attribute names (and namespaces) in every
@@ -21,21 +32,48 @@ namespace vexal {
 class NameCache {
 public:
     explicit NameCache(qsizetype capacity = 1024, NamePool &pool = NamePool::process());
+    // Moves keep the slots where they are; a copy would not.
+    NameCache(const NameCache &) = delete;
+    NameCache &operator=(const NameCache &) = delete;
+    NameCache(NameCache &&) noexcept = default;
+    NameCache &operator=(NameCache &&) noexcept = default;
 
-    QString get(const char *utf8);
+    QString get(const char *utf8, NameTraits *traits = nullptr);
+
+    // The same for attribute names. Expat hands out each distinct attribute
+    // name from one place for as long as its parser lives, so the slot found
+    // last for an address is tried first: only its bytes are compared, with
+    // no length to measure and nothing to hash. Any other text at that
+    // address simply fails the comparison.
+    QString attributeName(const char *utf8, NameTraits &traits);
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        const char *key = nullptr; // the pool's bytes; null: the slot is free
+        const char *key = nullptr; // the pool's bytes
         qsizetype length = 0;
         QString name;
+        NameTraits traits;
     };
+    struct Recent {
+        const char *address = nullptr;
+        const Slot *slot = nullptr;
+    };
+
+    // The slot of the name, or null when the cache has no room for it (the
+    // name and its traits are then in `converted` and `traits`).
+    const Slot *find(const char *utf8, QString &converted, NameTraits &traits);
 
     NamePool *pool_;
     qsizetype capacity_;
-    qsizetype size_ = 0;
-    std::vector<Slot> slots_; // a power of two, at least twice the capacity
+    // The names in the order they came, kept together so that the few a
+    // stream uses stay in a few cache lines; reserved up front, so a slot
+    // never moves.
+    std::vector<Slot> slots_;
+    // Open addressing over the slots: 0 is free, else a slot's index + 1. A
+    // power of two, at least twice the capacity.
+    std::vector<std::uint32_t> table_;
+    std::array<Recent, 64> recent_{};
 };
 
 } // namespace vexal

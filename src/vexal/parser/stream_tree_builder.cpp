@@ -28,9 +28,11 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
     element->reserveAttributes(attributeCount);
     for (const char **attribute = attributes; *attribute; attribute += 2) {
         // Namespace declarations repeat as often as names do.
-        const bool declaration = std::strncmp(attribute[0], "xmlns", 5) == 0;
-        element->appendAttribute(names_.get(attribute[0]),
-                                 declaration ? names_.get(attribute[1]) : QString::fromUtf8(attribute[1]));
+        NameTraits traits;
+        QString attributeName = names_.attributeName(attribute[0], traits);
+        element->appendAttribute(std::move(attributeName), traits.declaration    ? names_.get(attribute[1])
+                                                           : traits.repeatsValue ? values_.get(attribute[1])
+                                                                                 : QString::fromUtf8(attribute[1]));
     }
 
     if (!open_.empty()) {

@@ -29,8 +29,7 @@
 #include "vexal/vexal_internal_exception.h"
 #include "vexal/xml/name_is.h"
 
-#include <QHash>
-
+#include <algorithm>
 #include <vector>
 
 namespace vexal {
@@ -80,25 +79,48 @@ std::vector<PayloadRoute> payloadRoutes() {
     };
 }
 
+// Equal text, compared inline: the lookups below run for every child of
+// every received stanza, and the sizes alone tell most candidates apart.
+bool sameText(QStringView a, QStringView b) noexcept {
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
 // Tags are compared for equality, so the first route of a tag decides. The
 // readers are kept by namespace and then by local name, so that a child is
-// looked up by its own xmlns value and name without forming its tag.
+// looked up by its own xmlns value and name without forming its tag. A few
+// dozen entries: a flat list beats hashing the namespace.
 struct PayloadReaders {
     struct ByLocalName {
         QString localName;
         PayloadReader read;
     };
-    QHash<QString, std::vector<ByLocalName>> byNamespace;
+    struct ByNamespace {
+        QString xmlNamespace;
+        std::vector<ByLocalName> readers;
+    };
+    std::vector<ByNamespace> byNamespace;
 
-    PayloadReader find(const QString &xmlNamespace, QStringView localName) const {
-        const auto readers = byNamespace.constFind(xmlNamespace);
-        if (readers == byNamespace.constEnd())
+    PayloadReader find(QStringView xmlNamespace, QStringView localName) const {
+        for (const auto &entry : byNamespace) {
+            if (!sameText(entry.xmlNamespace, xmlNamespace))
+                continue;
+            for (const auto &reader : entry.readers) {
+                if (sameText(reader.localName, localName))
+                    return reader.read;
+            }
             return nullptr;
-        for (const auto &reader : *readers) {
-            if (reader.localName == localName)
-                return reader.read;
         }
         return nullptr;
+    }
+
+    void add(const QString &xmlNamespace, const QString &localName, PayloadReader read) {
+        for (auto &entry : byNamespace) {
+            if (entry.xmlNamespace == xmlNamespace) {
+                entry.readers.push_back({localName, read});
+                return;
+            }
+        }
+        byNamespace.push_back({xmlNamespace, {{localName, read}}});
     }
 };
 
@@ -111,7 +133,7 @@ const PayloadReaders &payloadReaders() {
             const QString xmlNamespace = route.tag.sliced(1, close - 1);
             const QString localName = route.tag.sliced(close + 1);
             if (!byTag.find(xmlNamespace, localName))
-                byTag.byNamespace[xmlNamespace].push_back({localName, route.read});
+                byTag.add(xmlNamespace, localName, route.read);
         }
         return byTag;
     }();

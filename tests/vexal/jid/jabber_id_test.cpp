@@ -143,6 +143,32 @@ TEST(JabberID, UnvalidatedRefusesWhatCannotBeSplit) {
         EXPECT_THROW(JabberID::unvalidated(text), JabberIDException) << text.toStdString();
 }
 
+TEST(JabberID, UnvalidatedSplitsASharedStringAgainCorrectlyAfterItsOwnerChangesIt) {
+    // Repeated addresses are split once and remembered by their characters;
+    // a string changed in place afterwards must not reuse the old bounds.
+    QString text = QStringLiteral("alice@example.com/phone");
+    const JabberID first = JabberID::unvalidated(text);
+    const JabberID again = JabberID::unvalidated(text);
+    EXPECT_EQ(again.resource(), "phone");
+    EXPECT_EQ(again, first);
+    text[0] = u'b';
+    text.replace(QStringLiteral("phone"), QStringLiteral("p"));
+    const JabberID changed = JabberID::unvalidated(text);
+    EXPECT_EQ(changed.node(), "blice");
+    EXPECT_EQ(changed.resource(), "p");
+    text = QStringLiteral("example.org");
+    EXPECT_EQ(JabberID::unvalidated(text).node(), "");
+    EXPECT_EQ(JabberID::unvalidated(text).domain(), "example.org");
+    for (int i = 0; i < 600; ++i) {
+        const QString address = QStringLiteral("u%1@d%1.org/r%1").arg(i);
+        const JabberID jid = JabberID::unvalidated(address);
+        ASSERT_EQ(jid.node(), QStringLiteral("u%1").arg(i));
+        ASSERT_EQ(jid.domain(), QStringLiteral("d%1.org").arg(i));
+        ASSERT_EQ(JabberID::unvalidated(address).resource(), QStringLiteral("r%1").arg(i));
+    }
+    EXPECT_EQ(first.bare(), "alice@example.com");
+}
+
 TEST(JabberID, PartsFollowThePreparedTextEvenWhenTheDomainDecodesToAnAtSign) {
     const JabberID jid("Alice@ex%40ample.com/r/s");
     EXPECT_EQ(jid.node(), "alice");

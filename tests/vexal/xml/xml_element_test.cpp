@@ -43,6 +43,44 @@ TEST(XmlElement, CopiesAreDeepAndDetached) {
         EXPECT_EQ(child->parent(), &moved);
 }
 
+TEST(XmlElement, ParentLinksHoldWhileSiblingsAreAppended) {
+    // Many siblings with children of their own: every element finds its
+    // parent, through appends, a take and a copy.
+    XmlElement root("root");
+    root.appendAttribute("xmlns", "urn:root");
+    for (int i = 0; i < 40; ++i) {
+        auto &child = root.appendChild(XmlElement(QStringLiteral("p%1:child").arg(i)));
+        child.appendAttribute(QStringLiteral("xmlns:p%1").arg(i), QStringLiteral("urn:child:%1").arg(i));
+        child.appendChild(XmlElement("leaf")).appendText(u"text");
+        root.appendText(u" ");
+    }
+    int index = 0;
+    for (const XmlElement *child : root.childElementRange()) {
+        EXPECT_EQ(child->parent(), &root);
+        EXPECT_EQ(child->namespaceUri(), QStringLiteral("urn:child:%1").arg(index));
+        const XmlElement *leaf = child->firstChild(u"leaf");
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->parent(), child);
+        EXPECT_EQ(leaf->namespaceUri(), "urn:root");
+        EXPECT_EQ(leaf->innerText(), "text");
+        ++index;
+    }
+    EXPECT_EQ(index, 40);
+
+    // Taking a child out leaves it detached and the rest in place.
+    XmlElement taken = root.takeChild(0);
+    EXPECT_EQ(taken.parent(), nullptr);
+    EXPECT_EQ(taken.firstChild(u"leaf")->parent(), &taken);
+    EXPECT_EQ(root.childElements().back()->parent(), &root);
+
+    const XmlElement copy(root);
+    for (const XmlElement *child : copy.childElementRange()) {
+        EXPECT_EQ(child->parent(), &copy);
+        for (const XmlElement *leaf : child->childElementRange())
+            EXPECT_EQ(leaf->parent(), child);
+    }
+}
+
 TEST(XmlElement, ResolvesNamespacesThroughAncestors) {
     XmlElement stream("stream:stream");
     stream.appendAttribute("xmlns", "jabber:client");
