@@ -21,6 +21,7 @@
 #include "data/network/openpgp_message_crypto.h"
 #include "data/network/xmpp_service.h"
 
+#include "vexal/client/vexal.h"
 #include "vexal/log/log.h"
 
 #include <benchmark/benchmark.h>
@@ -91,9 +92,13 @@ public:
         runTask(service->disconnect(), 30s);
     }
 
+    // Signed in once the key is ready and both its public part and its
+    // escrow are published: a later device of the account restores from it.
     bool signIn() {
         service->connect();
-        return runUntil([this] { return service->isSessionReady() && pgp->isReady(); }, 60s);
+        return runUntil([this] { return service->isSessionReady() && pgp->isReady(); }, 60s)
+            && runUntil([this] { return runTask(service->fetchOwnPublicBundle(), 30s).has_value(); }, 30s)
+            && runUntil([this] { return runTask(service->fetchOwnSecretBundle(), 30s).has_value(); }, 30s);
     }
 
     QString folder() const { return folderPath_; }
@@ -183,12 +188,20 @@ void BM_HistorySync(benchmark::State &state) {
             state.SkipWithError("sign-in failed");
             return;
         }
+        // Sending only queues a message; the server's acknowledgements tell
+        // when it has them all (an IQ would overtake the queue).
+        int acknowledged = 0;
+        const auto unsubscribe = alice.service->client()->addEventHandler(
+            QStringLiteral("ackedStanza"), [&acknowledged](const std::any &) { ++acknowledged; });
         for (int i = 0; i < history; ++i)
             runTask(alice.service->sendMessage(bobJid, QStringLiteral("archived message %1 of the history").arg(i)),
                     30s);
-        // The server handles a stream in order: once a later request is
-        // answered, every message before it is in the archive.
-        runTask(alice.service->fetchOwnPublicBundle(), 300s);
+        const bool archived = runUntil([&] { return acknowledged >= history; }, 900s);
+        unsubscribe();
+        if (!archived) {
+            state.SkipWithError("the server did not take every message");
+            return;
+        }
     }
     for (auto _ : state) {
         Device bob(bobJid); // an empty store: the whole archive comes in
