@@ -1,6 +1,7 @@
 #include "message_keyring_pool.h"
 
 #include "pgp_error.h"
+#include "rnp_resources.h"
 
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -18,6 +19,11 @@ MessageKeyringPool &MessageKeyringPool::shared() {
 MessageKeyringPool::MessageKeyringPool(std::size_t capacity) : capacity_(capacity) {
     if (RAND_bytes(hashKey_.data(), static_cast<int>(hashKey_.size())) != 1)
         throw PgpError("no secure random source");
+    // The shared pool is destroyed at exit, and its rings free memory through
+    // the crypto library's process-wide allocator and random source. Those
+    // come into being with the first ring; making one here sets them up
+    // before the pool is complete, so they are torn down after it, not before.
+    const Keyring first;
 }
 
 MessageKeyringPool::~MessageKeyringPool() {
