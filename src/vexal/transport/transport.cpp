@@ -506,9 +506,10 @@ void Transport::handleElement(StreamElement &streamElement) {
 void Transport::spawnEvent(XmlElement &element) {
     // The packet takes the element's children over, so anything the debug log
     // wants from the element is taken first, and only when it will be written.
-    const QString localName = element.localName().toString();
+    QString localName;
     QString receivedLine;
     if (Log::current().isEnabled(LogLevel::Debug)) {
+        localName = element.localName().toString();
         // SASL exchanges carry values derived from the password: never log them.
         receivedLine = element.namespaceUri() == kSaslNamespace
                            ? QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(localName)
