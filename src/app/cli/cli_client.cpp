@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <any>
+#include <stdexcept>
 
 namespace ostrel::cli {
 
@@ -181,34 +182,29 @@ QCoro::Task<ExitCode> CliClient::run() {
     co_return code;
 }
 
+// Not a coroutine: it only picks the command and starts it.
+QCoro::Task<ExitCode> CliClient::_startCommand() {
+    switch (options_.command) {
+    case Command::send:
+        return _send();
+    case Command::listen:
+        return _listen();
+    case Command::chats:
+        return _chats();
+    case Command::history:
+        return _history();
+    case Command::status:
+        return _status();
+    case Command::deleteChat:
+        return _deleteChat();
+    }
+    throw std::logic_error("unknown command");
+}
+
 QCoro::Task<ExitCode> CliClient::_runCommand() {
     try {
-        switch (options_.command) {
-        case Command::send: {
-            auto command = _send();
-            co_return co_await std::move(command);
-        }
-        case Command::listen: {
-            auto command = _listen();
-            co_return co_await std::move(command);
-        }
-        case Command::chats: {
-            auto command = _chats();
-            co_return co_await std::move(command);
-        }
-        case Command::history: {
-            auto command = _history();
-            co_return co_await std::move(command);
-        }
-        case Command::status: {
-            auto command = _status();
-            co_return co_await std::move(command);
-        }
-        case Command::deleteChat: {
-            auto command = _deleteChat();
-            co_return co_await std::move(command);
-        }
-        }
+        auto command = _startCommand();
+        co_return co_await std::move(command);
     } catch (const RunAborted &aborted) {
         co_return aborted.code;
     } catch (const std::exception &error) {

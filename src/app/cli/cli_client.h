@@ -41,6 +41,7 @@ public:
 
 private:
     QCoro::Task<ExitCode> _runCommand();
+    QCoro::Task<ExitCode> _startCommand();
     QCoro::Task<ExitCode> _send();
     QCoro::Task<ExitCode> _listen();
     QCoro::Task<ExitCode> _chats();
