@@ -48,7 +48,7 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
 void StreamTreeBuilder::startStream(std::unique_ptr<XmlElement> tag) {
     const bool isHeader = !tag->attributes().empty();
     if (isHeader)
-        marks_.emplace_back(StreamHeader{tag->attributes()});
+        marks_.emplace_back(StreamHeader{{tag->attributes().begin(), tag->attributes().end()}});
     else
         marks_.emplace_back(StreamFooter{});
     streams_.push_back({std::move(*tag), isHeader});

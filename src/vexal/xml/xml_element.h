@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexal/xml/block_cache.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -17,6 +19,13 @@ struct XmlAttribute {
 
     bool operator==(const XmlAttribute &) const = default;
 };
+
+class XmlNode;
+
+// An element's attributes and children live in blocks that are reused for the
+// next stanza's tree (see BlockCache).
+using XmlAttributes = std::vector<XmlAttribute, BlockAllocator<XmlAttribute>>;
+using XmlNodes = std::vector<XmlNode, BlockAllocator<XmlNode>>;
 
 // A child of an element: either an element or a run of text.
 class XmlNode {
@@ -55,6 +64,9 @@ public:
     XmlElement &operator=(XmlElement &&other) noexcept;
     ~XmlElement();
 
+    static void *operator new(std::size_t bytes) { return BlockCache::allocate(bytes); }
+    static void operator delete(void *element, std::size_t bytes) noexcept { BlockCache::deallocate(element, bytes); }
+
     const QString &qualifiedName() const noexcept { return name_; }
     QStringView localName() const noexcept;
     // The local name as a string of its own; shares the qualified name's
@@ -65,7 +77,7 @@ public:
     const XmlElement *parent() const noexcept { return parent_; }
 
     // Attributes by qualified name.
-    const std::vector<XmlAttribute> &attributes() const noexcept { return attributes_; }
+    const XmlAttributes &attributes() const noexcept { return attributes_; }
     std::optional<QString> attribute(QStringView qualifiedName) const;
     bool hasAttribute(QStringView qualifiedName) const;
     // Replaces the value of an attribute of that name, else appends it.
@@ -74,7 +86,7 @@ public:
     // Appends without looking for an existing attribute (for parsers).
     void appendAttribute(QString qualifiedName, QString value);
 
-    const std::vector<XmlNode> &children() const noexcept { return children_; }
+    const XmlNodes &children() const noexcept { return children_; }
     // Takes the element as a child and returns it in its place in the tree.
     XmlElement &appendChild(XmlElement child);
     XmlElement &appendChild(std::unique_ptr<XmlElement> child);
@@ -118,8 +130,8 @@ private:
     void reserveChild();
 
     QString name_;
-    std::vector<XmlAttribute> attributes_;
-    std::vector<XmlNode> children_;
+    XmlAttributes attributes_;
+    XmlNodes children_;
     const XmlElement *parent_ = nullptr;
 };
 
@@ -128,7 +140,7 @@ class XmlElement::ChildElementRange {
 public:
     class Iterator {
     public:
-        using Nodes = std::vector<XmlNode>::const_iterator;
+        using Nodes = XmlNodes::const_iterator;
         Iterator(Nodes at, Nodes end) : at_(at), end_(end) { skipText(); }
         const XmlElement *operator*() const { return &at_->element(); }
         Iterator &operator++() {
@@ -147,12 +159,12 @@ public:
         Nodes end_;
     };
 
-    explicit ChildElementRange(const std::vector<XmlNode> &nodes) : nodes_(nodes) {}
+    explicit ChildElementRange(const XmlNodes &nodes) : nodes_(nodes) {}
     Iterator begin() const { return {nodes_.begin(), nodes_.end()}; }
     Iterator end() const { return {nodes_.end(), nodes_.end()}; }
 
 private:
-    const std::vector<XmlNode> &nodes_;
+    const XmlNodes &nodes_;
 };
 
 inline XmlElement::ChildElementRange XmlElement::childElementRange() const noexcept {
