@@ -2,6 +2,7 @@
 
 #include "vexal/parser/utf8_key.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -9,10 +10,7 @@
 namespace vexal {
 
 NameCache::NameCache(qsizetype capacity, NamePool &pool) : pool_(&pool), capacity_(capacity) {
-    std::size_t size = 16;
-    while (size < std::size_t(capacity) * 2)
-        size *= 2;
-    table_.resize(size);
+    table_.resize(64);
     slots_.reserve(std::size_t(capacity));
 }
 
@@ -42,33 +40,64 @@ bool sameText(const char *key, qsizetype length, const char *text) {
 
 } // namespace
 
+bool NameCache::Slot::holds(const char *utf8, qsizetype utf8Length, std::uint64_t utf8Hash) const {
+    return hash == utf8Hash && length == utf8Length
+        && utf8key::sameBytes(text(), utf8, length);
+}
+
 const NameCache::Slot *NameCache::find(const char *utf8, QString &converted, NameTraits &traits) {
     const auto length = qsizetype(std::strlen(utf8));
     const std::uint64_t hash = utf8key::hash(utf8, length);
-
     const std::size_t mask = table_.size() - 1;
     for (std::size_t index = std::size_t(hash) & mask;; index = (index + 1) & mask) {
         const std::uint32_t entry = table_[index];
-        if (entry == 0) {
-            const std::string_view bytes(utf8, std::size_t(length));
-            traits = traitsOf(bytes);
-            const auto interned = pool_->intern(bytes);
-            if (!interned) {
-                converted = QString::fromUtf8(utf8, length);
-                return nullptr;
-            }
-            if (qsizetype(slots_.size()) >= capacity_) {
-                converted = interned->name;
-                return nullptr;
-            }
-            slots_.push_back({hash, interned->utf8, length, interned->name, traits});
-            table_[index] = std::uint32_t(slots_.size());
-            return &slots_.back();
-        }
+        if (entry == 0)
+            return add(utf8, length, hash, converted, traits);
         const Slot &slot = slots_[entry - 1];
-        if (slot.hash == hash && slot.length == length && utf8key::sameBytes(slot.key, utf8, length))
+        if (slot.holds(utf8, length, hash))
             return &slot;
     }
+}
+
+const NameCache::Slot *NameCache::add(const char *utf8, qsizetype length, std::uint64_t hash, QString &converted,
+                                      NameTraits &traits) {
+    const std::string_view text(utf8, std::size_t(length));
+    traits = traitsOf(text);
+    const auto interned = pool_->intern(text);
+    if (!interned) {
+        converted = QString::fromUtf8(utf8, length);
+        return nullptr;
+    }
+    if (qsizetype(slots_.size()) >= capacity_) {
+        converted = interned->name;
+        return nullptr;
+    }
+    Slot &slot = slots_.emplace_back();
+    slot.hash = hash;
+    slot.length = length;
+    slot.key = interned->utf8;
+    slot.name = interned->name;
+    slot.traits = traits;
+    std::memcpy(slot.bytes, utf8, std::size_t(std::min(length, kInlineBytes)));
+    if (slots_.size() * 2 > table_.size())
+        grow();
+    else
+        place(slots_.size() - 1);
+    return &slot;
+}
+
+void NameCache::place(std::size_t slotIndex) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t index = std::size_t(slots_[slotIndex].hash) & mask;
+    while (table_[index] != 0)
+        index = (index + 1) & mask;
+    table_[index] = std::uint32_t(slotIndex + 1);
+}
+
+void NameCache::grow() {
+    table_.assign(table_.size() * 2, 0);
+    for (std::size_t slotIndex = 0; slotIndex < slots_.size(); ++slotIndex)
+        place(slotIndex);
 }
 
 QString NameCache::get(const char *utf8, NameTraits *traits) {
@@ -84,7 +113,7 @@ QString NameCache::get(const char *utf8, NameTraits *traits) {
 
 QString NameCache::attributeName(const char *utf8, NameTraits &traits) {
     Recent &recent = recent_[(reinterpret_cast<std::uintptr_t>(utf8) >> 3) & (recent_.size() - 1)];
-    if (recent.address == utf8 && sameText(recent.slot->key, recent.slot->length, utf8)) {
+    if (recent.address == utf8 && sameText(recent.slot->text(), recent.slot->length, utf8)) {
         traits = recent.slot->traits;
         return recent.slot->name;
     }

@@ -48,12 +48,20 @@ public:
     QString attributeName(const char *utf8, NameTraits &traits);
 
 private:
+    // A slot keeps the first bytes of its name beside the hash, so that most
+    // lookups compare within the slot and touch no other memory; longer names
+    // are compared with the pool's copy.
+    static constexpr qsizetype kInlineBytes = 80;
     struct Slot {
         std::uint64_t hash = 0;
-        const char *key = nullptr; // the pool's bytes
         qsizetype length = 0;
+        const char *key = nullptr; // the pool's bytes
         QString name;
         NameTraits traits;
+        char bytes[kInlineBytes];
+
+        const char *text() const { return length <= kInlineBytes ? bytes : key; }
+        bool holds(const char *utf8, qsizetype utf8Length, std::uint64_t utf8Hash) const;
     };
     struct Recent {
         const char *address = nullptr;
@@ -63,6 +71,9 @@ private:
     // The slot of the name, or null when the cache has no room for it (the
     // name and its traits are then in `converted` and `traits`).
     const Slot *find(const char *utf8, QString &converted, NameTraits &traits);
+    const Slot *add(const char *utf8, qsizetype length, std::uint64_t hash, QString &converted, NameTraits &traits);
+    void place(std::size_t slotIndex);
+    void grow();
 
     NamePool *pool_;
     qsizetype capacity_;
@@ -71,7 +82,9 @@ private:
     // never moves.
     std::vector<Slot> slots_;
     // Open addressing over the slots: 0 is free, else a slot's index + 1. A
-    // power of two, at least twice the capacity.
+    // power of two, at least twice the number of slots: it starts small, so
+    // that the few names of a stream share a few cache lines, and doubles as
+    // names come.
     std::vector<std::uint32_t> table_;
     std::array<Recent, 64> recent_{};
 };
