@@ -6,13 +6,15 @@
 #include "vexal/vexal_internal_exception.h"
 #include "vexal/xml/name_is.h"
 
+#include <QVarLengthArray>
+
 namespace vexal {
 
 namespace {
 
-// `owner`: the child's parent when the child (its node at `index`) may be
-// moved out of it.
-MessageExtension extensionOf(const XmlElement &child, XmlElement *owner, std::size_t index) {
+// Without its element, which the caller adds: a copy, or the child itself
+// taken out of a tree it owns.
+MessageExtension extensionOf(const XmlElement &child) {
     MessageExtension extension(child.localNameString());
     extension.content = child.innerText();
     extension.attributes.reserve(child.attributes().size());
@@ -27,11 +29,6 @@ MessageExtension extensionOf(const XmlElement &child, XmlElement *owner, std::si
         if (const auto inherited = child.namespaceUri(); inherited && !inherited->isEmpty())
             extension.attributes.push_back({QStringLiteral("xmlns"), *inherited});
     }
-    // Last: the child's place in its tree gives the inherited namespace above.
-    if (owner)
-        extension.element = owner->takeChild(index);
-    else
-        extension.element = child; // a detached copy
     return extension;
 }
 
@@ -47,6 +44,12 @@ Message Message::fromXml(XmlElement &&element) { return read(element, &element);
 
 Message Message::read(const XmlElement &element, XmlElement *owned) {
     Message message;
+    // Children kept as extensions are taken out of an owned tree only once
+    // the whole message has been read, so a message that fails leaves its
+    // tree as it was (a forwarded message that fails becomes an extension of
+    // the message around it, whole). Indices into `nodes`, in the order of
+    // `extensions`.
+    QVarLengthArray<std::size_t, 8> takenOver;
     const auto &nodes = element.children();
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         if (!nodes[index].isElement())
@@ -68,16 +71,24 @@ Message Message::read(const XmlElement &element, XmlElement *owned) {
         } else {
             StanzaPtr payload;
             try {
-                payload = Stanza::tryPayloadFromChild(*child);
+                payload = owned ? Stanza::tryPayloadFromChild(std::move(owned->elementAt(index)))
+                                : Stanza::tryPayloadFromChild(*child);
             } catch (const VexalException &) {
             }
-            if (payload)
+            if (payload) {
                 message.payloads.push_back(std::move(payload));
-            else if (!local.isEmpty())
-                message.extensions.push_back(extensionOf(*child, owned, index));
+            } else if (!local.isEmpty()) {
+                message.extensions.push_back(extensionOf(*child));
+                if (owned)
+                    takenOver.push_back(index);
+                else
+                    message.extensions.back().element = *child; // a detached copy
+            }
         }
     }
     message.loadAttributes(element);
+    for (qsizetype i = 0; i < takenOver.size(); ++i)
+        message.extensions[i].element = owned->takeChild(takenOver[i]);
     return message;
 }
 

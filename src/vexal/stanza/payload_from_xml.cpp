@@ -35,9 +35,19 @@
 namespace vexal {
 namespace {
 
-using PayloadReader = StanzaPtr (*)(const XmlElement &element);
+// `owned`: the same element when the payload may take its parts over, else null.
+using PayloadReader = StanzaPtr (*)(const XmlElement &element, XmlElement *owned);
 
-template <typename T> StanzaPtr readAs(const XmlElement &element) { return std::make_shared<T>(T::fromXml(element)); }
+template <typename T>
+concept TakesElementOver = requires { static_cast<T (*)(XmlElement &&)>(&T::fromXml); };
+
+template <typename T> StanzaPtr readAs(const XmlElement &element, XmlElement *owned) {
+    if constexpr (TakesElementOver<T>) {
+        if (owned)
+            return std::make_shared<T>(T::fromXml(std::move(*owned)));
+    }
+    return std::make_shared<T>(T::fromXml(element));
+}
 
 struct PayloadRoute {
     QString tag;
@@ -149,18 +159,30 @@ StanzaPtr Stanza::tryPayloadFromXml(const QString &tag, const XmlElement &elemen
     if (close < 0)
         return nullptr;
     const PayloadReader read = payloadReaders().find(tag.sliced(1, close - 1), QStringView(tag).sliced(close + 1));
-    return read ? read(element) : nullptr;
+    return read ? read(element, nullptr) : nullptr;
 }
 
-StanzaPtr Stanza::tryPayloadFromChild(const XmlElement &child) {
+namespace {
+
+PayloadReader readerOfChild(const XmlElement &child) {
     // Without its own xmlns attribute a child matches no tag.
     for (const auto &attribute : child.attributes()) {
-        if (nameIs(attribute.name, u"xmlns")) {
-            const PayloadReader read = payloadReaders().find(attribute.value, child.localName());
-            return read ? read(child) : nullptr;
-        }
+        if (nameIs(attribute.name, u"xmlns"))
+            return payloadReaders().find(attribute.value, child.localName());
     }
     return nullptr;
+}
+
+} // namespace
+
+StanzaPtr Stanza::tryPayloadFromChild(const XmlElement &child) {
+    const PayloadReader read = readerOfChild(child);
+    return read ? read(child, nullptr) : nullptr;
+}
+
+StanzaPtr Stanza::tryPayloadFromChild(XmlElement &&child) {
+    const PayloadReader read = readerOfChild(child);
+    return read ? read(child, &child) : nullptr;
 }
 
 StanzaPtr Stanza::payloadFromXml(const QString &tag, const XmlElement &element) {

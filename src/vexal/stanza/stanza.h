@@ -30,6 +30,11 @@ public:
     static StanzaPtr tryPayloadFromXml(const QString &tag, const XmlElement &element);
     // As tryPayloadFromXml with the child's own tag, without forming it.
     static StanzaPtr tryPayloadFromChild(const XmlElement &child);
+    // The same for a child of a tree the caller owns: payloads that keep
+    // whole messages (archive results, forwarded messages) take their parts
+    // over instead of copying them. The child is changed only when a payload
+    // comes back.
+    static StanzaPtr tryPayloadFromChild(XmlElement &&child);
 };
 
 } // namespace vexal

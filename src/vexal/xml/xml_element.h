@@ -99,6 +99,9 @@ public:
     // stays in its place, so loops over the children go on. The node must be
     // an element.
     XmlElement takeChild(std::size_t index);
+    // The element at `index` of children(), for the same decoders, to take
+    // parts of it over in place. The node must be an element.
+    XmlElement &elementAt(std::size_t index) { return children_.at(index).element(); }
 
     // Child elements in document order.
     std::vector<const XmlElement *> childElements() const;

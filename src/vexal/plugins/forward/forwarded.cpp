@@ -14,14 +14,34 @@ const QString &Forwarded::tag() {
     return tag;
 }
 
-Forwarded Forwarded::fromXml(const XmlElement &element) {
+Forwarded Forwarded::fromXml(const XmlElement &element) { return read(element, nullptr); }
+
+Forwarded Forwarded::fromXml(XmlElement &&element) { return read(element, &element); }
+
+Forwarded Forwarded::read(const XmlElement &element, XmlElement *owned) {
     Forwarded forwarded;
-    for (const XmlElement *child : element.childElementRange()) {
-        if (child->localName() == u"delay")
-            forwarded.delay = DelayStanza::fromXml(*child);
-        else if (child->localName() == u"message")
-            forwarded.message = Message::fromXml(*child);
+    // The message that counts (the last) is taken over last of all, once
+    // nothing else can fail.
+    std::optional<std::size_t> lastMessage;
+    const auto &nodes = element.children();
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        if (!nodes[index].isElement())
+            continue;
+        const XmlElement &child = nodes[index].element();
+        if (child.localName() == u"delay") {
+            forwarded.delay = DelayStanza::fromXml(child);
+        } else if (child.localName() == u"message") {
+            if (!owned) {
+                forwarded.message = Message::fromXml(child);
+                continue;
+            }
+            if (lastMessage) // read for its errors only: a later one wins
+                Message::fromXml(nodes[*lastMessage].element());
+            lastMessage = index;
+        }
     }
+    if (lastMessage)
+        forwarded.message = Message::fromXml(std::move(owned->elementAt(*lastMessage)));
     return forwarded;
 }
 

@@ -23,6 +23,25 @@ MAMResult MAMResult::fromXml(const XmlElement &element) {
     return result;
 }
 
+MAMResult MAMResult::fromXml(XmlElement &&element) {
+    MAMResult result;
+    result.id = element.attribute(u"id");
+    result.queryid = element.attribute(u"queryid");
+    // As in Forwarded: the one that counts (the last) is taken over last.
+    std::optional<std::size_t> last;
+    const auto &nodes = element.children();
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        if (!nodes[index].isElement() || !VexalUtils::hasTag(nodes[index].element(), Forwarded::tag()))
+            continue;
+        if (last) // read for its errors only: a later one wins
+            Forwarded::fromXml(nodes[*last].element());
+        last = index;
+    }
+    if (last)
+        result.forwarded = Forwarded::fromXml(std::move(element.elementAt(*last)));
+    return result;
+}
+
 XmlElement MAMResult::toXml() const {
     XmlElement element = VexalUtils::xmlElement(
         QStringLiteral("result"),

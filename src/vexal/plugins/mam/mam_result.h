@@ -21,6 +21,9 @@ public:
 
     // The forwarded child must carry its own xmlns="urn:xmpp:forward:0".
     static MAMResult fromXml(const XmlElement &element);
+    // The same, taking the forwarded message's parts out of `element`
+    // instead of copying them. Nothing is taken when reading fails.
+    static MAMResult fromXml(XmlElement &&element);
 
     XmlElement toXml() const override;
     QString name() const override { return QStringLiteral("result"); }

@@ -72,6 +72,42 @@ TEST(MAMResult, ArrivesAsAPayloadOfAMessageWithTheInnerPayloadsRecognised) {
     EXPECT_TRUE(archived.extensions.empty());
 }
 
+// The inbound path reads each stanza from a tree it owns and may take parts
+// of it over; what it reads must not differ from reading a copy.
+TEST(MAMResult, ReadsTheSameFromATreeItTakesOverAsFromACopy) {
+    const QString custom = R"(<custom xmlns="x:custom" level="2">kept</custom>)";
+    const auto archived = [&](const QString &from) {
+        return R"(<result xmlns="urn:xmpp:mam:2" id="r1"><forwarded xmlns="urn:xmpp:forward:0">)"
+               R"(<delay xmlns="urn:xmpp:delay" stamp="2010-07-10T23:08:25Z"/>)"
+               R"(<message xmlns="jabber:client" from=")" + from + R"("><body>Hi</body>)" + custom +
+               R"(</message></forwarded></result>)";
+    };
+    for (const QString &from : {QStringLiteral("witch@shakespeare.lit/cauldron"), QStringLiteral("@no-local")}) {
+        SCOPED_TRACE(from.toStdString());
+        const XmlElement tree = XmlDocument::parse(R"(<message xmlns="jabber:client" id="m1">)" + archived(from) +
+                                                   R"(<active xmlns="http://jabber.org/protocol/chatstates"/></message>)");
+        const Message copied = Message::fromXml(tree);
+        XmlElement owned = tree;
+        const Message taken = Message::fromXml(std::move(owned));
+        EXPECT_EQ(taken.toXmlString(), copied.toXmlString());
+        ASSERT_EQ(taken.extensions.size(), copied.extensions.size());
+        for (std::size_t i = 0; i < taken.extensions.size(); ++i)
+            EXPECT_EQ(taken.extensions[i].element, copied.extensions[i].element);
+    }
+}
+
+TEST(MAMResult, AnArchivedMessageThatCannotBeReadLeavesTheWholeResultAsAnExtension) {
+    const QString result = R"(<result xmlns="urn:xmpp:mam:2" id="r1"><forwarded xmlns="urn:xmpp:forward:0">)"
+                           R"(<message xmlns="jabber:client" from="@no-local"><body>Hi</body>)"
+                           R"(<custom xmlns="x:custom" level="2">kept</custom></message></forwarded></result>)";
+    const Message message =
+        Message::fromXml(XmlDocument::parse(R"(<message xmlns="jabber:client">)" + result + R"(</message>)"));
+    EXPECT_TRUE(message.get<MAMResult>().empty());
+    ASSERT_EQ(message.extensions.size(), 1u);
+    ASSERT_TRUE(message.extensions[0].element);
+    EXPECT_EQ(message.extensions[0].element->toString(), result);
+}
+
 TEST(MAMFin, IsThePayloadOfTheQueryResult) {
     const IQ iq = IQ::fromXml(XmlDocument::parse(
         R"(<iq xmlns="jabber:client" id="q29309" type="result"><fin xmlns="urn:xmpp:mam:2" complete="true">)"
