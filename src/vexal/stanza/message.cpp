@@ -8,6 +8,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace vexal {
 
 namespace {
@@ -75,9 +77,17 @@ Message Message::read(const XmlElement &element, XmlElement *owned) {
                                 : Stanza::tryPayloadFromChild(*child);
             } catch (const VexalException &) {
             }
+            // Room for a few at the first of each kind: chat messages carry
+            // several of both, and growing one by one would move the ones
+            // read so far each time.
+            const std::size_t few = std::min<std::size_t>(nodes.size() - index, 4);
             if (payload) {
+                if (message.payloads.empty())
+                    message.payloads.reserve(few);
                 message.payloads.push_back(std::move(payload));
             } else if (!local.isEmpty()) {
+                if (message.extensions.empty())
+                    message.extensions.reserve(few);
                 message.extensions.push_back(extensionOf(*child));
                 if (owned)
                     takenOver.push_back(index);
