@@ -279,62 +279,12 @@ JabberID::JabberID(const QString &text) {
     }
 }
 
-namespace {
-
-// Received stanzas name the same few addresses over and over, and the stream
-// parser hands a repeated value out as one shared string. So the bounds of
-// an address are remembered by the identity of its characters: the memo
-// holds a reference to the string, which keeps those characters alive and
-// unchanged (a writer detaches from a shared string), so the same
-// characters at the same place are the same address.
-class SplitMemo {
-public:
-    std::optional<PartBounds> find(const QString &text) {
-        const Entry &entry = entries_[indexOf(text)];
-        if (entry.text.constData() == text.constData() && entry.text.size() == text.size() && !text.isEmpty())
-            return entry.bounds;
-        return std::nullopt;
-    }
-
-    void remember(const QString &text, PartBounds bounds) {
-        // Characters not owned by a shared block (raw data) may be reused
-        // for other text, so they are not remembered.
-        if (!const_cast<QString::DataPointer &>(text.data_ptr()).d_ptr())
-            return;
-        Entry &entry = entries_[indexOf(text)];
-        entry.text = text;
-        entry.bounds = bounds;
-    }
-
-private:
-    struct Entry {
-        QString text;
-        PartBounds bounds;
-    };
-
-    static std::size_t indexOf(const QString &text) {
-        const auto address = reinterpret_cast<std::uintptr_t>(text.constData());
-        return std::size_t((address >> 4) ^ (address >> 12)) & (kEntries - 1);
-    }
-
-    static constexpr std::size_t kEntries = 256;
-    std::array<Entry, kEntries> entries_;
-};
-
-thread_local SplitMemo splitMemo;
-
-} // namespace
-
 JabberID JabberID::unvalidated(const QString &text) {
     // Only the bounds of the parts: received stanzas carry two addresses
     // each, and most are never taken apart.
-    auto bounds = splitMemo.find(text);
-    if (!bounds) {
-        bounds = findParts(text);
-        if (!bounds)
-            throw JabberIDException(QStringLiteral("JID could not be parsed"));
-        splitMemo.remember(text, *bounds);
-    }
+    const auto bounds = findParts(text);
+    if (!bounds)
+        throw JabberIDException(QStringLiteral("JID could not be parsed"));
     JabberID jid;
     jid.full_ = text;
     jid.at_ = bounds->at;

@@ -16,22 +16,22 @@ struct NameTraits {
     // A namespace declaration ("xmlns", "xmlns:..."): its value is a name too.
     bool declaration = false;
     // Its values come back in stanza after stanza ("to", "from", "type", ...),
-    // unlike ids and time stamps (see ValueCache).
+    // unlike ids and time stamps: they are interned like names.
     bool repeatsValue = false;
 };
 
 // One parser's quick way to the interned names of a NamePool: a stream
 // repeats a few dozen element and attribute names (and namespaces) in every
-// stanza, and an interned name costs no conversion, no allocation and no
-// reference count. Bounded on its own as well; names the pool declines are
-// converted afresh.
+// stanza, and the addresses of its contacts, and an interned name costs no
+// conversion, no allocation and no reference count. Bounded on its own as
+// well; names the pool declines are converted afresh.
 //
 // Looked up once per name and attribute of every element, so it is an open
 // addressing table with a cheap byte hash rather than a general hash map,
 // and needs no lock.
 class NameCache {
 public:
-    explicit NameCache(qsizetype capacity = 1024, NamePool &pool = NamePool::process());
+    explicit NameCache(qsizetype capacity = 2048, NamePool &pool = NamePool::process());
     // Moves keep the slots where they are; a copy would not.
     NameCache(const NameCache &) = delete;
     NameCache &operator=(const NameCache &) = delete;

@@ -12,8 +12,9 @@
 
 namespace vexal {
 
-// Element and attribute names (and namespaces) of the inbound stream, kept
-// for the life of the process. An interned name is a QString over the pool's
+// Element and attribute names of the inbound stream, and the values that
+// repeat like names (namespaces, addresses, stanza types), kept for the life
+// of the process. An interned name is a QString over the pool's
 // own characters (QString::fromRawData): copying and dropping it costs no
 // allocation and no atomic reference count, and it stays valid in any tree or
 // packet however long that lives, across parsers and reconnections.

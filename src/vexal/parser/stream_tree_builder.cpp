@@ -27,12 +27,13 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
         ++attributeCount;
     element->reserveAttributes(attributeCount);
     for (const char **attribute = attributes; *attribute; attribute += 2) {
-        // Namespace declarations repeat as often as names do.
+        // Namespace declarations, addresses and stanza types repeat as often
+        // as names do; ids and time stamps are new each time.
         NameTraits traits;
         QString attributeName = names_.attributeName(attribute[0], traits);
-        element->appendAttribute(std::move(attributeName), traits.declaration    ? names_.get(attribute[1])
-                                                           : traits.repeatsValue ? values_.get(attribute[1])
-                                                                                 : QString::fromUtf8(attribute[1]));
+        element->appendAttribute(std::move(attributeName), traits.declaration || traits.repeatsValue
+                                                               ? names_.get(attribute[1])
+                                                               : QString::fromUtf8(attribute[1]));
     }
 
     if (!open_.empty()) {

@@ -2,7 +2,6 @@
 
 #include "vexal/parser/name_cache.h"
 #include "vexal/parser/stream_object.h"
-#include "vexal/parser/value_cache.h"
 #include "vexal/xml/xml_element.h"
 
 #include <memory>
@@ -58,7 +57,6 @@ private:
     std::vector<StreamObject> marks_;
     std::vector<StreamObject> elements_;
     NameCache names_;
-    ValueCache values_;
 };
 
 } // namespace vexal

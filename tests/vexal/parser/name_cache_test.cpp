@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using vexal::NameCache;
@@ -45,4 +46,47 @@ TEST(NamePool, InternedNamesOutliveTheCacheAndBehaveAsOwnStrings) {
     EXPECT_EQ(changed, "Urn:xmpp:sid:0!");
     EXPECT_EQ(other.get("urn:xmpp:sid:0"), "urn:xmpp:sid:0");
     EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
+}
+
+TEST(NameCache, OnlyRepeatingAttributesAreMarkedForTheirValues) {
+    NamePool pool({});
+    NameCache names(64, pool);
+    for (const char *name : {"to", "from", "type", "by", "xml:lang"}) {
+        vexal::NameTraits traits;
+        names.get(name, &traits);
+        EXPECT_TRUE(traits.repeatsValue) << name;
+        EXPECT_FALSE(traits.declaration) << name;
+        // Found again, by text or by address, the traits are the same.
+        traits = {};
+        names.attributeName(name, traits);
+        EXPECT_TRUE(traits.repeatsValue) << name;
+        traits = {};
+        names.attributeName(name, traits);
+        EXPECT_TRUE(traits.repeatsValue) << name;
+    }
+    for (const char *name : {"id", "stamp", "queryid", "xmlns", "xmlns:stream"}) {
+        vexal::NameTraits traits{.declaration = false, .repeatsValue = true};
+        names.attributeName(name, traits);
+        EXPECT_FALSE(traits.repeatsValue) << name;
+        EXPECT_EQ(traits.declaration, std::string(name).starts_with("xmlns")) << name;
+    }
+}
+
+TEST(NameCache, AttributeNamesAtAReusedAddressAreReadAfresh) {
+    NamePool pool({});
+    NameCache names(64, pool);
+    char buffer[16] = "from";
+    vexal::NameTraits traits;
+    EXPECT_EQ(names.attributeName(buffer, traits), "from");
+    EXPECT_TRUE(traits.repeatsValue);
+    std::memcpy(buffer, "id\0", 3);
+    EXPECT_EQ(names.attributeName(buffer, traits), "id");
+    EXPECT_FALSE(traits.repeatsValue);
+    std::memcpy(buffer, "fromage", 8);
+    EXPECT_EQ(names.attributeName(buffer, traits), "fromage");
+    std::memcpy(buffer, "fro", 4);
+    EXPECT_EQ(names.attributeName(buffer, traits), "fro");
+    std::memcpy(buffer, "from", 5);
+    EXPECT_EQ(names.attributeName(buffer, traits), "from");
+    EXPECT_TRUE(traits.repeatsValue);
 }
