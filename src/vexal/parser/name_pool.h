@@ -51,7 +51,13 @@ private:
     std::mutex mutex_;
     // Node-based: the keys (and their bytes) never move.
     std::unordered_map<std::string, QString> names_;
-    std::vector<std::unique_ptr<char16_t[]>> characters_;
+    // The characters of the names, packed one after another in blocks, so
+    // that the few hundred a stream uses share a few pages and cache lines.
+    char16_t *store(const QString &name);
+    static constexpr std::size_t kBlockUnits = 16 * 1024;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::size_t blockCapacity_ = 0;
+    std::size_t blockUsed_ = 0;
 };
 
 } // namespace vexal

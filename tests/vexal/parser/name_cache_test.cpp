@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using vexal::NameCache;
 using vexal::NamePool;
@@ -89,4 +91,22 @@ TEST(NameCache, AttributeNamesAtAReusedAddressAreReadAfresh) {
     std::memcpy(buffer, "from", 5);
     EXPECT_EQ(names.attributeName(buffer, traits), "from");
     EXPECT_TRUE(traits.repeatsValue);
+}
+
+TEST(NamePool, NamesReadBackWholeAcrossItsStorageBlocks) {
+    NamePool pool({.maxNames = 5000, .maxNameBytes = 40000});
+    std::vector<std::pair<std::string, QString>> interned;
+    const auto intern = [&](const std::string &text) {
+        const auto name = pool.intern(text);
+        ASSERT_TRUE(name);
+        interned.emplace_back(text, name->name);
+    };
+    for (int i = 0; i < 3000; ++i)
+        intern("name-" + std::to_string(i));
+    intern(std::string(20000, 'l')); // larger than a block
+    intern("after-the-large-one");
+    for (const auto &[text, name] : interned) {
+        EXPECT_EQ(name, QString::fromStdString(text));
+        EXPECT_EQ(name.utf16()[name.size()], u'\0');
+    }
 }
