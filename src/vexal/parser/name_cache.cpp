@@ -74,9 +74,10 @@ const NameCache::Slot *NameCache::add(const char *utf8, qsizetype length, std::u
     }
     Slot &slot = slots_.emplace_back();
     slot.hash = hash;
-    slot.length = length;
+    slot.characters = interned->name.constData();
     slot.key = interned->utf8;
-    slot.name = interned->name;
+    slot.length = std::int32_t(length);
+    slot.units = std::int32_t(interned->name.size());
     slot.traits = traits;
     std::memcpy(slot.bytes, utf8, std::size_t(std::min(length, kInlineBytes)));
     if (slots_.size() * 2 > table_.size())
@@ -108,14 +109,14 @@ QString NameCache::get(const char *utf8, NameTraits *traits) {
         found = slot->traits;
     if (traits)
         *traits = found;
-    return slot ? slot->name : converted;
+    return slot ? slot->name() : converted;
 }
 
 QString NameCache::attributeName(const char *utf8, NameTraits &traits) {
     Recent &recent = recent_[(reinterpret_cast<std::uintptr_t>(utf8) >> 3) & (recent_.size() - 1)];
     if (recent.address == utf8 && sameText(recent.slot->text(), recent.slot->length, utf8)) {
         traits = recent.slot->traits;
-        return recent.slot->name;
+        return recent.slot->name();
     }
     QString converted;
     const Slot *slot = find(utf8, converted, traits);
@@ -123,7 +124,7 @@ QString NameCache::attributeName(const char *utf8, NameTraits &traits) {
         return converted;
     recent = {utf8, slot};
     traits = slot->traits;
-    return slot->name;
+    return slot->name();
 }
 
 } // namespace vexal

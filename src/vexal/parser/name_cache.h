@@ -48,21 +48,26 @@ public:
     QString attributeName(const char *utf8, NameTraits &traits);
 
 private:
-    // A slot keeps the first bytes of its name beside the hash, so that most
-    // lookups compare within the slot and touch no other memory; longer names
-    // are compared with the pool's copy.
-    static constexpr qsizetype kInlineBytes = 80;
-    struct Slot {
+    // A slot is one cache line: the hash, where the pool keeps the name, and
+    // the first bytes of the name, so that most lookups compare within the
+    // slot and touch no other memory; longer names are compared with the
+    // pool's copy.
+    static constexpr qsizetype kInlineBytes = 30;
+    struct alignas(64) Slot {
         std::uint64_t hash = 0;
-        qsizetype length = 0;
-        const char *key = nullptr; // the pool's bytes
-        QString name;
+        const QChar *characters = nullptr; // the pool's
+        const char *key = nullptr;         // the pool's bytes
+        std::int32_t length = 0;
+        std::int32_t units = 0;
         NameTraits traits;
         char bytes[kInlineBytes];
 
         const char *text() const { return length <= kInlineBytes ? bytes : key; }
         bool holds(const char *utf8, qsizetype utf8Length, std::uint64_t utf8Hash) const;
+        // Shares the pool's characters.
+        QString name() const { return QString::fromRawData(characters, units); }
     };
+    static_assert(sizeof(Slot) == 64);
     struct Recent {
         const char *address = nullptr;
         const Slot *slot = nullptr;

@@ -24,26 +24,28 @@ std::optional<NamePool::Interned> NamePool::intern(std::string_view utf8) {
         if (names_.size() >= limits_.maxNames)
             return std::nullopt;
         const QString converted = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        char16_t *characters = store(converted);
-        const QString name = QString::fromRawData(reinterpret_cast<const QChar *>(characters), converted.size());
-        found = names_.emplace(std::string(utf8), name).first;
+        const char16_t *characters = characters_.store(reinterpret_cast<const char16_t *>(converted.constData()),
+                                                       std::size_t(converted.size()));
+        const Interned interned{QString::fromRawData(reinterpret_cast<const QChar *>(characters), converted.size()),
+                                bytes_.store(utf8.data(), utf8.size())};
+        found = names_.emplace(std::string(utf8), interned).first;
     }
-    return Interned{found->second, found->first.c_str()};
+    return found->second;
 }
 
-char16_t *NamePool::store(const QString &name) {
-    // Null-terminated, as QString's own characters are.
-    const std::size_t needed = std::size_t(name.size()) + 1;
-    if (needed > blockCapacity_ - blockUsed_) {
-        blockCapacity_ = std::max(needed, kBlockUnits);
-        blocks_.push_back(std::make_unique<char16_t[]>(blockCapacity_));
-        blockUsed_ = 0;
+template <typename Unit>
+Unit *NamePool::PackedStore<Unit>::store(const Unit *units, std::size_t count) {
+    const std::size_t needed = count + 1;
+    if (needed > capacity_ - used_) {
+        capacity_ = std::max(needed, kBlockUnits);
+        blocks_.push_back(std::make_unique<Unit[]>(capacity_));
+        used_ = 0;
     }
-    char16_t *characters = blocks_.back().get() + blockUsed_;
-    std::copy_n(name.utf16(), name.size(), characters);
-    characters[name.size()] = u'\0';
-    blockUsed_ += needed;
-    return characters;
+    Unit *stored = blocks_.back().get() + used_;
+    std::copy_n(units, count, stored);
+    stored[count] = Unit(0);
+    used_ += needed;
+    return stored;
 }
 
 } // namespace vexal

@@ -50,14 +50,24 @@ private:
     Limits limits_;
     std::mutex mutex_;
     // Node-based: the keys (and their bytes) never move.
-    std::unordered_map<std::string, QString> names_;
-    // The characters of the names, packed one after another in blocks, so
-    // that the few hundred a stream uses share a few pages and cache lines.
-    char16_t *store(const QString &name);
-    static constexpr std::size_t kBlockUnits = 16 * 1024;
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
-    std::size_t blockCapacity_ = 0;
-    std::size_t blockUsed_ = 0;
+    // The characters and bytes of the names, packed one after another in
+    // blocks, so that the few hundred a stream uses share a few pages and
+    // cache lines. Null-terminated, as QString's own characters are.
+    template <typename Unit>
+    class PackedStore {
+    public:
+        Unit *store(const Unit *units, std::size_t count);
+
+    private:
+        static constexpr std::size_t kBlockUnits = 16 * 1024;
+        std::vector<std::unique_ptr<Unit[]>> blocks_;
+        std::size_t capacity_ = 0;
+        std::size_t used_ = 0;
+    };
+
+    std::unordered_map<std::string, Interned> names_;
+    PackedStore<char16_t> characters_;
+    PackedStore<char> bytes_;
 };
 
 } // namespace vexal
