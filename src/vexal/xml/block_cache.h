@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <new>
 
@@ -21,8 +22,71 @@ public:
     static constexpr std::size_t kLargestBlock = 512;
     static constexpr std::size_t kKeptPerSize = 128;
 
-    static void *allocate(std::size_t bytes);
-    static void deallocate(void *block, std::size_t bytes) noexcept;
+    static void *allocate(std::size_t bytes) {
+        if (kCaching && bytes - 1 < kLargestBlock && lists.state == State::Open) {
+            FreeList &list = lists.bySize[sizeIndex(bytes)];
+            if (FreeBlock *block = list.head) {
+                list.head = block->next;
+                --list.count;
+                return block;
+            }
+        }
+        return allocateAfresh(bytes);
+    }
+
+    static void deallocate(void *block, std::size_t bytes) noexcept {
+        if (kCaching && block && bytes - 1 < kLargestBlock && lists.state == State::Open) {
+            FreeList &list = lists.bySize[sizeIndex(bytes)];
+            if (list.count < kKeptPerSize) {
+                list.head = ::new (block) FreeBlock{list.head};
+                ++list.count;
+                return;
+            }
+        }
+        release(block, bytes);
+    }
+
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kCaching = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kCaching = false;
+#else
+    static constexpr bool kCaching = true;
+#endif
+#else
+    static constexpr bool kCaching = true;
+#endif
+
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kSizes = kLargestBlock / kGranule;
+
+    // A freed block holds the link to the next one.
+    struct FreeBlock {
+        FreeBlock *next;
+    };
+    struct FreeList {
+        FreeBlock *head;
+        std::size_t count;
+    };
+    // Unused until the thread's first block; closed once the thread has
+    // begun to end, when blocks go straight back to the general allocator.
+    enum class State : unsigned char { Unused, Open, Closed };
+    // Trivially destructible, so it stays readable while the thread's other
+    // objects are destroyed; the lists are emptied by a separate object.
+    struct ThreadLists {
+        std::array<FreeList, kSizes> bySize;
+        State state;
+    };
+    static inline thread_local ThreadLists lists{};
+    friend class BlockCacheReaper;
+
+    static std::size_t sizeIndex(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+    static std::size_t roundedSize(std::size_t index) { return (index + 1) * kGranule; }
+
+    static void *allocateAfresh(std::size_t bytes);
+    static void release(void *block, std::size_t bytes) noexcept;
 };
 
 // A standard allocator over the block cache, for the containers of a tree.
