@@ -14,10 +14,10 @@ namespace vexal {
 
 namespace {
 
-// Without its element, which the caller adds: a copy, or the child itself
-// taken out of a tree it owns.
-MessageExtension extensionOf(const XmlElement &child) {
-    MessageExtension extension(child.localNameString());
+// Appended in place: extensions are large. Without its element, which the
+// caller adds: a copy, or the child itself taken out of a tree it owns.
+MessageExtension &appendExtension(std::vector<MessageExtension> &extensions, const XmlElement &child) {
+    MessageExtension &extension = extensions.emplace_back(child.localNameString());
     extension.content = child.innerText();
     extension.attributes.reserve(child.attributes().size());
     for (const auto &attribute : child.attributes()) {
@@ -88,11 +88,11 @@ Message Message::read(const XmlElement &element, XmlElement *owned) {
             } else if (!local.isEmpty()) {
                 if (message.extensions.empty())
                     message.extensions.reserve(few);
-                message.extensions.push_back(extensionOf(*child));
+                MessageExtension &extension = appendExtension(message.extensions, *child);
                 if (owned)
                     takenOver.push_back(index);
                 else
-                    message.extensions.back().element = *child; // a detached copy
+                    extension.element = *child; // a detached copy
             }
         }
     }
