@@ -47,12 +47,10 @@ public:
     std::optional<Interned> intern(std::string_view utf8);
 
 private:
-    Limits limits_;
-    std::mutex mutex_;
-    // Node-based: the keys (and their bytes) never move.
     // The characters and bytes of the names, packed one after another in
-    // blocks, so that the few hundred a stream uses share a few pages and
-    // cache lines. Null-terminated, as QString's own characters are.
+    // blocks that never move, so that the few hundred a stream uses share a
+    // few pages and cache lines. Null-terminated, as QString's own
+    // characters are.
     template <typename Unit>
     class PackedStore {
     public:
@@ -65,6 +63,8 @@ private:
         std::size_t used_ = 0;
     };
 
+    Limits limits_;
+    std::mutex mutex_;
     std::unordered_map<std::string, Interned> names_;
     PackedStore<char16_t> characters_;
     PackedStore<char> bytes_;

@@ -6,8 +6,6 @@
 #include "vexal/vexal_internal_exception.h"
 #include "vexal/xml/name_is.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 
 namespace vexal {
@@ -46,12 +44,12 @@ Message Message::fromXml(XmlElement &&element) { return read(element, &element);
 
 Message Message::read(const XmlElement &element, XmlElement *owned) {
     Message message;
-    // Children kept as extensions are taken out of an owned tree only once
-    // the whole message has been read, so a message that fails leaves its
-    // tree as it was (a forwarded message that fails becomes an extension of
-    // the message around it, whole). Indices into `nodes`, in the order of
-    // `extensions`.
-    QVarLengthArray<std::size_t, 8> takenOver;
+    // The attributes are the only part whose failure ends the reading (a
+    // child that fails becomes an extension), and they share no field with
+    // the children. Read first, so that a message that fails has taken
+    // nothing out of an owned tree: a forwarded message that fails becomes
+    // an extension of the message around it, whole.
+    message.loadAttributes(element);
     const auto &nodes = element.children();
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         if (!nodes[index].isElement())
@@ -89,16 +87,14 @@ Message Message::read(const XmlElement &element, XmlElement *owned) {
                 if (message.extensions.empty())
                     message.extensions.reserve(few);
                 MessageExtension &extension = appendExtension(message.extensions, *child);
+                // Last: the child's place in its tree gives the inherited namespace.
                 if (owned)
-                    takenOver.push_back(index);
+                    extension.element = owned->takeChild(index);
                 else
                     extension.element = *child; // a detached copy
             }
         }
     }
-    message.loadAttributes(element);
-    for (qsizetype i = 0; i < takenOver.size(); ++i)
-        message.extensions[i].element = owned->takeChild(takenOver[i]);
     return message;
 }
 
