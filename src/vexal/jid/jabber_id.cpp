@@ -6,8 +6,6 @@
 #include <QHostAddress>
 #include <QStringDecoder>
 
-#include <array>
-#include <cstdint>
 #include <optional>
 
 namespace vexal {
