@@ -54,6 +54,19 @@ void BM_JabberIDParseCyrillic(benchmark::State &state) {
 }
 BENCHMARK(BM_JabberIDParseCyrillic);
 
+// Split without preparing, as every received stanza's addresses are.
+void BM_JabberIDUnvalidated(benchmark::State &state) {
+    const auto &addresses = addressMix();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        auto jid = vexal::JabberID::unvalidated(addresses[i]);
+        benchmark::DoNotOptimize(jid);
+        i = (i + 1) % addresses.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JabberIDUnvalidated);
+
 } // namespace
 
 BENCHMARK_MAIN();

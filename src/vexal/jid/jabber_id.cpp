@@ -1,6 +1,7 @@
 #include "vexal/jid/jabber_id.h"
 
 #include "vexal/jid/jabber_id_exception.h"
+#include "vexal/jid/part_bounds.h"
 #include "vexal/jid/string_preparation_profiles.h"
 
 #include <QHostAddress>
@@ -11,22 +12,7 @@
 namespace vexal {
 namespace {
 
-constexpr qsizetype kMaxPartUnits = 1023;
 constexpr qsizetype kMaxPartBytes = 1023;
-
-bool isLineBreak(QChar ch) {
-    const char16_t unit = ch.unicode();
-    return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029;
-}
-
-bool isForbiddenInLocalpart(QChar ch) {
-    switch (ch.unicode()) {
-    case u'"': case u'&': case u'\'': case u'/': case u':': case u'<': case u'>': case u'@':
-        return true;
-    default:
-        return false;
-    }
-}
 
 qsizetype utf8Length(QStringView text) {
     qsizetype bytes = 0;
@@ -52,63 +38,8 @@ struct RawParts {
     std::optional<QString> resource;
 };
 
-// Where the separators of a well-formed address are: "@" (if there is a
-// localpart) and "/" (if there is a resourcepart).
-struct PartBounds {
-    qsizetype at = -1;
-    qsizetype slash = -1;
-};
-
-// localpart (1-1023 units, none of " & ' / : < > @) "@", then a domainpart
-// (1-1023 units, no "/" or "@"), then optionally "/" and a resourcepart
-// (1-1023 units of anything but line breaks; "/" and "@" allowed).
-std::optional<PartBounds> findParts(QStringView text) {
-    // One pass over the address: every received stanza carries two of them.
-    PartBounds bounds;
-    const char16_t *units = text.utf16();
-    const qsizetype size = text.size();
-    bool forbiddenBeforeAt = false;
-    bool secondAt = false;
-    qsizetype end = 0; // of the domainpart: the first "/" or the end
-    for (; end < size; ++end) {
-        const char16_t unit = units[end];
-        // Every separator and forbidden character lies at or below "@";
-        // letters, the bulk of an address, lie above it.
-        if (unit > u'@')
-            continue;
-        if (unit == u'/')
-            break;
-        if (unit == u'@') {
-            if (bounds.at < 0)
-                bounds.at = end;
-            else
-                secondAt = true;
-        } else if (bounds.at < 0 && isForbiddenInLocalpart(unit)) {
-            forbiddenBeforeAt = true;
-        }
-    }
-    if (bounds.at >= 0 && (bounds.at == 0 || bounds.at > kMaxPartUnits || forbiddenBeforeAt))
-        return std::nullopt;
-    const qsizetype domainSize = end - (bounds.at + 1);
-    if (domainSize == 0 || domainSize > kMaxPartUnits || secondAt)
-        return std::nullopt;
-
-    if (end < size) {
-        bounds.slash = end;
-        const qsizetype resourceSize = size - end - 1;
-        if (resourceSize == 0 || resourceSize > kMaxPartUnits)
-            return std::nullopt;
-        for (qsizetype i = end + 1; i < size; ++i) {
-            const char16_t unit = units[i];
-            if ((unit <= u'\r' || (unit & ~char16_t(1)) == 0x2028) && isLineBreak(unit))
-                return std::nullopt;
-        }
-    }
-    return bounds;
-}
-
 std::optional<RawParts> splitParts(const QString &text) {
-    const auto bounds = findParts(text);
+    const auto bounds = findPartBounds(text);
     if (!bounds)
         return std::nullopt;
     const QStringView view(text);
@@ -280,7 +211,7 @@ JabberID::JabberID(const QString &text) {
 JabberID JabberID::unvalidated(const QString &text) {
     // Only the bounds of the parts: received stanzas carry two addresses
     // each, and most are never taken apart.
-    const auto bounds = findParts(text);
+    const auto bounds = findPartBounds(text);
     if (!bounds)
         throw JabberIDException(QStringLiteral("JID could not be parsed"));
     JabberID jid;
