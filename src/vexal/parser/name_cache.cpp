@@ -68,7 +68,7 @@ const NameCache::Slot *NameCache::add(const char *utf8, qsizetype length, std::u
         converted = QString::fromUtf8(utf8, length);
         return nullptr;
     }
-    if (qsizetype(slots_.size()) >= capacity_) {
+    if (qsizetype(slots_.size()) >= capacity_ || length > kMaxSlotBytes) {
         converted = interned->name;
         return nullptr;
     }
@@ -76,8 +76,9 @@ const NameCache::Slot *NameCache::add(const char *utf8, qsizetype length, std::u
     slot.hash = hash;
     slot.characters = interned->name.constData();
     slot.key = interned->utf8;
-    slot.length = std::int32_t(length);
-    slot.units = std::int32_t(interned->name.size());
+    slot.length = std::uint8_t(length);
+    slot.units = std::uint8_t(interned->name.size());
+    slot.localNameStart = std::uint8_t(interned->name.indexOf(u':') + 1);
     slot.traits = traits;
     std::memcpy(slot.bytes, utf8, std::size_t(std::min(length, kInlineBytes)));
     if (slots_.size() * 2 > table_.size())
@@ -110,6 +111,17 @@ QString NameCache::get(const char *utf8, NameTraits *traits) {
     if (traits)
         *traits = found;
     return slot ? slot->name() : converted;
+}
+
+QString NameCache::elementName(const char *utf8, qsizetype &localNameStart) {
+    QString converted;
+    NameTraits traits;
+    if (const Slot *slot = find(utf8, converted, traits)) {
+        localNameStart = slot->localNameStart;
+        return slot->name();
+    }
+    localNameStart = converted.indexOf(u':') + 1;
+    return converted;
 }
 
 QString NameCache::attributeName(const char *utf8, NameTraits &traits) {

@@ -40,6 +40,10 @@ public:
 
     QString get(const char *utf8, NameTraits *traits = nullptr);
 
+    // The same for element names, with where the local name starts (just
+    // past the prefix's colon, 0 without a prefix).
+    QString elementName(const char *utf8, qsizetype &localNameStart);
+
     // The same for attribute names. Expat hands out each distinct attribute
     // name from one place for as long as its parser lives, so the slot found
     // last for an address is tried first: only its bytes are compared, with
@@ -52,13 +56,16 @@ private:
     // the first bytes of the name, so that most lookups compare within the
     // slot and touch no other memory; longer names are compared with the
     // pool's copy.
-    static constexpr qsizetype kInlineBytes = 30;
+    static constexpr qsizetype kInlineBytes = 35;
+    // Longer names are left to the pool.
+    static constexpr qsizetype kMaxSlotBytes = 255;
     struct alignas(64) Slot {
         std::uint64_t hash = 0;
         const QChar *characters = nullptr; // the pool's
         const char *key = nullptr;         // the pool's bytes
-        std::int32_t length = 0;
-        std::int32_t units = 0;
+        std::uint8_t length = 0;
+        std::uint8_t units = 0;
+        std::uint8_t localNameStart = 0;
         NameTraits traits;
         char bytes[kInlineBytes];
 

@@ -21,7 +21,9 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
         throw StreamParseException(StreamParseException::Reason::TooDeep,
                                    QStringLiteral("Inbound XML nests deeper than %1 levels").arg(maxDepth_));
     }
-    auto element = std::make_unique<XmlElement>(names_.get(name));
+    qsizetype localNameStart = 0;
+    QString elementName = names_.elementName(name, localNameStart);
+    auto element = std::make_unique<XmlElement>(std::move(elementName), localNameStart);
     std::size_t attributeCount = 0;
     while (attributes[2 * attributeCount])
         ++attributeCount;

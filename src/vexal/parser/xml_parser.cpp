@@ -10,6 +10,7 @@
 #include "vexal/stanza/namespaces.h"
 #include "vexal/stanza/presence.h"
 #include "vexal/vexal_internal_exception.h"
+#include "vexal/xml/name_is.h"
 
 namespace vexal {
 
@@ -29,12 +30,12 @@ PacketPtr XmlParser::decode(const XmlElement &element, XmlElement *owned, const 
     const QString ns = element.namespaceUri().value_or(xmlns.value_or(client));
     const QStringView local = element.localName();
 
-    if (ns == client) {
-        if (local == u"message")
+    if (sameName(ns, client)) {
+        if (nameIs(local, u"message"))
             return std::make_shared<Message>(owned ? Message::fromXml(std::move(*owned)) : Message::fromXml(element));
-        if (local == u"presence")
+        if (nameIs(local, u"presence"))
             return std::make_shared<Presence>(Presence::fromXml(element));
-        if (local == u"iq")
+        if (nameIs(local, u"iq"))
             return std::make_shared<IQ>(IQ::fromXml(element));
         throw VexalInternalException::unexpectedPacket(ns, local.toString());
     }

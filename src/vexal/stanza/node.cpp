@@ -1,6 +1,7 @@
 #include "vexal/stanza/node.h"
 
 #include "vexal/stanza/vexal_utils.h"
+#include "vexal/xml/name_is.h"
 
 namespace vexal {
 
@@ -44,7 +45,7 @@ QString Node::toString() const { return toXml().toString(); }
 
 std::optional<QString> Node::attribute(QStringView localName) const {
     for (const auto &attribute : attributes) {
-        if (attribute.name == localName)
+        if (sameName(attribute.name, localName))
             return attribute.value;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "vexal/stanza/vexal_utils.h"
 
 #include "vexal/stanza/namespaces.h"
+#include "vexal/xml/name_is.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -34,12 +35,12 @@ QString VexalUtils::generateNamespacedElement(const XmlElement &element) {
 bool VexalUtils::hasTag(const XmlElement &element, const QString &tag) {
     // A local name holds no "}", so the last one ends the namespace.
     const qsizetype close = tag.lastIndexOf(u'}');
-    if (!tag.startsWith(u'{') || close < 0 || element.localName() != QStringView(tag).sliced(close + 1))
+    if (!tag.startsWith(u'{') || close < 0 || !sameName(element.localName(), QStringView(tag).sliced(close + 1)))
         return false;
     const QStringView xmlNamespace = QStringView(tag).sliced(1, close - 1);
     for (const auto &attribute : element.attributes()) {
-        if (attribute.name == u"xmlns")
-            return attribute.value == xmlNamespace;
+        if (nameIs(attribute.name, u"xmlns"))
+            return sameName(attribute.value, xmlNamespace);
     }
     return xmlNamespace == u"null";
 }

@@ -1,17 +1,22 @@
 #include "vexal/stanza/xml_helpers.h"
 
+#include "vexal/xml/name_is.h"
+
 namespace vexal {
 
 std::optional<QString> attributeByLocalName(const XmlElement &element, QStringView localName) {
     for (const auto &attribute : element.attributes()) {
         const QStringView name(attribute.name);
-        const qsizetype colon = name.indexOf(u':');
-        if (colon < 0) {
-            if (name == localName)
+        // Most attributes have no prefix: a name of the same length matches
+        // only as a whole, and one no longer does not match at all.
+        if (name.size() <= localName.size()) {
+            if (sameName(name, localName))
                 return attribute.value;
-        } else if (name.first(colon) != u"xmlns" && name.sliced(colon + 1) == localName) {
-            return attribute.value;
+            continue;
         }
+        const QStringView local = localNameOf(name);
+        if (sameName(local, localName) && !nameIs(name.first(name.size() - local.size() - 1), u"xmlns"))
+            return attribute.value;
     }
     return std::nullopt;
 }

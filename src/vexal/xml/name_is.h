@@ -23,4 +23,10 @@ inline bool nameIs(QStringView name, std::u16string_view expected) noexcept {
         && std::equal(expected.begin(), expected.end(), name.utf16());
 }
 
+// The same for two names known only at run time: most differ in length, and
+// are told apart without a call.
+inline bool sameName(QStringView name, QStringView other) noexcept {
+    return name.size() == other.size() && std::equal(name.utf16(), name.utf16() + name.size(), other.utf16());
+}
+
 } // namespace vexal

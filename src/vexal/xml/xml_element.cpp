@@ -1,5 +1,9 @@
 #include "vexal/xml/xml_element.h"
 
+#include "vexal/xml/name_is.h"
+
+#include <utility>
+
 namespace vexal {
 
 namespace {
@@ -10,9 +14,14 @@ XmlNode::XmlNode(std::unique_ptr<XmlElement> element) : element_(std::move(eleme
 XmlNode::XmlNode(QString text) : text_(std::move(text)) {}
 XmlNode::~XmlNode() = default;
 
-XmlElement::XmlElement(QString qualifiedName) : name_(std::move(qualifiedName)) {}
+XmlElement::XmlElement(QString qualifiedName)
+    : name_(std::move(qualifiedName)), localNameStart_(name_.size() - localNameOf(name_).size()) {}
 
-XmlElement::XmlElement(const XmlElement &other) : name_(other.name_), attributes_(other.attributes_) {
+XmlElement::XmlElement(QString qualifiedName, qsizetype localNameStart)
+    : name_(std::move(qualifiedName)), localNameStart_(localNameStart) {}
+
+XmlElement::XmlElement(const XmlElement &other)
+    : name_(other.name_), attributes_(other.attributes_), localNameStart_(other.localNameStart_) {
     children_.reserve(other.children_.size());
     for (const auto &child : other.children_) {
         if (child.isElement())
@@ -33,7 +42,7 @@ XmlElement &XmlElement::operator=(const XmlElement &other) {
 
 XmlElement::XmlElement(XmlElement &&other) noexcept
     : name_(std::move(other.name_)), attributes_(std::move(other.attributes_)),
-      children_(std::move(other.children_)) {
+      children_(std::move(other.children_)), localNameStart_(std::exchange(other.localNameStart_, 0)) {
     // A moved element leaves its old place in any tree: it starts detached.
     adoptChildren();
 }
@@ -43,6 +52,7 @@ XmlElement &XmlElement::operator=(XmlElement &&other) noexcept {
         name_ = std::move(other.name_);
         attributes_ = std::move(other.attributes_);
         children_ = std::move(other.children_);
+        localNameStart_ = std::exchange(other.localNameStart_, 0);
         adoptChildren();
     }
     return *this;
@@ -67,22 +77,13 @@ QStringView localNameOf(QStringView qualifiedName) {
 }
 
 QString localNameStringOf(const QString &qualifiedName) {
-    const qsizetype colon = qualifiedName.indexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
-}
-
-QStringView XmlElement::localName() const noexcept { return localNameOf(name_); }
-
-QString XmlElement::localNameString() const { return localNameStringOf(name_); }
-
-QStringView XmlElement::prefix() const noexcept {
-    const qsizetype colon = name_.indexOf(u':');
-    return colon < 0 ? QStringView() : QStringView(name_).first(colon);
+    const qsizetype localSize = localNameOf(qualifiedName).size();
+    return localSize == qualifiedName.size() ? qualifiedName : qualifiedName.last(localSize);
 }
 
 std::optional<QString> XmlElement::attribute(QStringView qualifiedName) const {
     for (const auto &attribute : attributes_) {
-        if (attribute.name == qualifiedName)
+        if (sameName(attribute.name, qualifiedName))
             return attribute.value;
     }
     return std::nullopt;
@@ -90,7 +91,7 @@ std::optional<QString> XmlElement::attribute(QStringView qualifiedName) const {
 
 bool XmlElement::hasAttribute(QStringView qualifiedName) const {
     for (const auto &attribute : attributes_) {
-        if (attribute.name == qualifiedName)
+        if (sameName(attribute.name, qualifiedName))
             return true;
     }
     return false;

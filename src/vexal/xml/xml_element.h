@@ -58,6 +58,9 @@ private:
 class XmlElement {
 public:
     explicit XmlElement(QString qualifiedName);
+    // For parsers that know already where the local name starts: the index
+    // just past the prefix's colon, 0 without a prefix.
+    XmlElement(QString qualifiedName, qsizetype localNameStart);
     XmlElement(const XmlElement &other);
     XmlElement &operator=(const XmlElement &other);
     XmlElement(XmlElement &&other) noexcept;
@@ -68,11 +71,16 @@ public:
     static void operator delete(void *element, std::size_t bytes) noexcept { BlockCache::deallocate(element, bytes); }
 
     const QString &qualifiedName() const noexcept { return name_; }
-    QStringView localName() const noexcept;
+    // Asked for every child of every received stanza, so where it starts is
+    // kept rather than searched for.
+    QStringView localName() const noexcept { return QStringView(name_).sliced(localNameStart_); }
     // The local name as a string of its own; shares the qualified name's
     // text when there is no prefix.
-    QString localNameString() const;
-    QStringView prefix() const noexcept; // empty when the name has none
+    QString localNameString() const { return localNameStart_ == 0 ? name_ : name_.sliced(localNameStart_); }
+    // Empty when the name has none.
+    QStringView prefix() const noexcept {
+        return localNameStart_ == 0 ? QStringView() : QStringView(name_).first(localNameStart_ - 1);
+    }
 
     const XmlElement *parent() const noexcept { return parent_; }
 
@@ -136,6 +144,7 @@ private:
     XmlAttributes attributes_;
     XmlNodes children_;
     const XmlElement *parent_ = nullptr;
+    qsizetype localNameStart_ = 0;
 };
 
 // Walks the element children of an element, skipping text.
