@@ -28,16 +28,6 @@ NameTraits traitsOf(std::string_view name) {
     return {.declaration = name.starts_with("xmlns"), .repeatsValue = valueRepeats(name)};
 }
 
-// Whether the null-terminated `text` is `key`. Byte by byte, so that a
-// shorter text is never read past its end.
-bool sameText(const char *key, qsizetype length, const char *text) {
-    for (qsizetype i = 0; i < length; ++i) {
-        if (key[i] != text[i])
-            return false;
-    }
-    return text[length] == '\0';
-}
-
 } // namespace
 
 bool NameCache::Slot::holds(const char *utf8, qsizetype utf8Length, std::uint64_t utf8Hash) const {
@@ -113,29 +103,51 @@ QString NameCache::get(const char *utf8, NameTraits *traits) {
     return slot ? slot->name() : converted;
 }
 
-QString NameCache::elementName(const char *utf8, qsizetype &localNameStart) {
-    QString converted;
-    NameTraits traits;
-    if (const Slot *slot = find(utf8, converted, traits)) {
-        localNameStart = slot->localNameStart;
-        return slot->name();
-    }
-    localNameStart = converted.indexOf(u':') + 1;
-    return converted;
+NameCache::Name NameCache::nameOf(const Slot &slot) const {
+    return {slot.name(), slot.traits, slot.localNameStart, NameId(&slot - slots_.data())};
 }
 
-QString NameCache::attributeName(const char *utf8, NameTraits &traits) {
+NameCache::Name NameCache::elementName(const char *utf8) {
+    Name name;
+    if (const Slot *slot = find(utf8, name.text, name.traits))
+        return nameOf(*slot);
+    name.localNameStart = name.text.indexOf(u':') + 1;
+    return name;
+}
+
+NameCache::Name NameCache::attributeName(const char *utf8) {
     Recent &recent = recent_[(reinterpret_cast<std::uintptr_t>(utf8) >> 3) & (recent_.size() - 1)];
-    if (recent.address == utf8 && sameText(recent.slot->text(), recent.slot->length, utf8)) {
-        traits = recent.slot->traits;
-        return recent.slot->name();
+    // strncmp stops at the end of either text: it reads no further than
+    // they reach.
+    if (recent.address == utf8 && std::strncmp(utf8, recent.slot->text(), std::size_t(recent.slot->length) + 1) == 0)
+        return nameOf(*recent.slot);
+    Name name;
+    const Slot *slot = find(utf8, name.text, name.traits);
+    if (!slot) {
+        name.localNameStart = name.text.indexOf(u':') + 1;
+        return name;
+    }
+    recent = {utf8, slot};
+    return nameOf(*slot);
+}
+
+QString NameCache::attributeValue(const char *utf8, NameId element, NameId attribute) {
+    RecentValue *recent = nullptr;
+    if (element != kUncached && attribute != kUncached) {
+        recent = &recentValues_[((element * 0x9E3779B1u) ^ attribute) & (recentValues_.size() - 1)];
+        if (recent->element == element && recent->attribute == attribute) {
+            const Slot &slot = slots_[recent->value];
+            if (std::strncmp(utf8, slot.text(), std::size_t(slot.length) + 1) == 0)
+                return slot.name();
+        }
     }
     QString converted;
+    NameTraits traits;
     const Slot *slot = find(utf8, converted, traits);
     if (!slot)
         return converted;
-    recent = {utf8, slot};
-    traits = slot->traits;
+    if (recent)
+        *recent = {element, attribute, NameId(slot - slots_.data())};
     return slot->name();
 }
 

@@ -38,18 +38,37 @@ public:
     NameCache(NameCache &&) noexcept = default;
     NameCache &operator=(NameCache &&) noexcept = default;
 
+    // Tells cached names apart for value lookups.
+    using NameId = std::uint32_t;
+    static constexpr NameId kUncached = ~NameId(0);
+
+    // A name as the cache found it.
+    struct Name {
+        QString text;
+        NameTraits traits;
+        // Just past the prefix's colon; 0 without a prefix.
+        qsizetype localNameStart = 0;
+        // kUncached when the cache had no room for it.
+        NameId id = kUncached;
+    };
+
     QString get(const char *utf8, NameTraits *traits = nullptr);
 
-    // The same for element names, with where the local name starts (just
-    // past the prefix's colon, 0 without a prefix).
-    QString elementName(const char *utf8, qsizetype &localNameStart);
+    Name elementName(const char *utf8);
 
-    // The same for attribute names. Expat hands out each distinct attribute
-    // name from one place for as long as its parser lives, so the slot found
-    // last for an address is tried first: only its bytes are compared, with
-    // no length to measure and nothing to hash. Any other text at that
-    // address simply fails the comparison.
-    QString attributeName(const char *utf8, NameTraits &traits);
+    // Expat hands out each distinct attribute name from one place for as
+    // long as its parser lives, so the slot found last for an address is
+    // tried first: only its text is compared, with no length to measure and
+    // nothing to hash. Any other text at that address simply fails the
+    // comparison.
+    Name attributeName(const char *utf8);
+
+    // A value of an attribute whose values repeat (traits.repeatsValue or
+    // traits.declaration). They mostly repeat for the same attribute of the
+    // same element (the namespace of an extension, the account's own address
+    // in "to", a stanza's type), so the value last seen there is compared
+    // first, again with nothing to hash.
+    QString attributeValue(const char *utf8, NameId element, NameId attribute);
 
 private:
     // A slot is one cache line: the hash, where the pool keeps the name, and
@@ -69,21 +88,31 @@ private:
         NameTraits traits;
         char bytes[kInlineBytes];
 
-        const char *text() const { return length <= kInlineBytes ? bytes : key; }
+        // Null-terminated: inline names are shorter than their room, which
+        // starts zeroed.
+        const char *text() const { return length < kInlineBytes ? bytes : key; }
         bool holds(const char *utf8, qsizetype utf8Length, std::uint64_t utf8Hash) const;
         // Shares the pool's characters.
-        QString name() const { return QString::fromRawData(characters, units); }
+        QString name() const {
+            return QString(QStringPrivate::fromRawData(reinterpret_cast<const char16_t *>(characters), units));
+        }
     };
     static_assert(sizeof(Slot) == 64);
     struct Recent {
         const char *address = nullptr;
         const Slot *slot = nullptr;
     };
+    struct RecentValue {
+        NameId element = kUncached;
+        NameId attribute = kUncached;
+        NameId value = kUncached;
+    };
 
     // The slot of the name, or null when the cache has no room for it (the
     // name and its traits are then in `converted` and `traits`).
     const Slot *find(const char *utf8, QString &converted, NameTraits &traits);
     const Slot *add(const char *utf8, qsizetype length, std::uint64_t hash, QString &converted, NameTraits &traits);
+    Name nameOf(const Slot &slot) const;
     void place(std::size_t slotIndex);
     void grow();
 
@@ -99,6 +128,7 @@ private:
     // names come.
     std::vector<std::uint32_t> table_;
     std::array<Recent, 64> recent_{};
+    std::array<RecentValue, 256> recentValues_{};
 };
 
 } // namespace vexal

@@ -21,9 +21,8 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
         throw StreamParseException(StreamParseException::Reason::TooDeep,
                                    QStringLiteral("Inbound XML nests deeper than %1 levels").arg(maxDepth_));
     }
-    qsizetype localNameStart = 0;
-    QString elementName = names_.elementName(name, localNameStart);
-    auto element = std::make_unique<XmlElement>(std::move(elementName), localNameStart);
+    NameCache::Name elementName = names_.elementName(name);
+    auto element = std::make_unique<XmlElement>(std::move(elementName.text), elementName.localNameStart);
     std::size_t attributeCount = 0;
     while (attributes[2 * attributeCount])
         ++attributeCount;
@@ -31,11 +30,11 @@ void StreamTreeBuilder::startElement(const char *name, const char **attributes) 
     for (const char **attribute = attributes; *attribute; attribute += 2) {
         // Namespace declarations, addresses and stanza types repeat as often
         // as names do; ids and time stamps are new each time.
-        NameTraits traits;
-        QString attributeName = names_.attributeName(attribute[0], traits);
-        element->appendAttribute(std::move(attributeName), traits.declaration || traits.repeatsValue
-                                                               ? names_.get(attribute[1])
-                                                               : QString::fromUtf8(attribute[1]));
+        NameCache::Name attributeName = names_.attributeName(attribute[0]);
+        element->appendAttribute(std::move(attributeName.text),
+                                 attributeName.traits.declaration || attributeName.traits.repeatsValue
+                                     ? names_.attributeValue(attribute[1], elementName.id, attributeName.id)
+                                     : QString::fromUtf8(attribute[1]));
     }
 
     if (!open_.empty()) {

@@ -59,38 +59,67 @@ TEST(NameCache, OnlyRepeatingAttributesAreMarkedForTheirValues) {
         EXPECT_TRUE(traits.repeatsValue) << name;
         EXPECT_FALSE(traits.declaration) << name;
         // Found again, by text or by address, the traits are the same.
-        traits = {};
-        names.attributeName(name, traits);
-        EXPECT_TRUE(traits.repeatsValue) << name;
-        traits = {};
-        names.attributeName(name, traits);
-        EXPECT_TRUE(traits.repeatsValue) << name;
+        EXPECT_TRUE(names.attributeName(name).traits.repeatsValue) << name;
+        EXPECT_TRUE(names.attributeName(name).traits.repeatsValue) << name;
     }
     for (const char *name : {"id", "stamp", "queryid", "xmlns", "xmlns:stream"}) {
-        vexal::NameTraits traits{.declaration = false, .repeatsValue = true};
-        names.attributeName(name, traits);
-        EXPECT_FALSE(traits.repeatsValue) << name;
-        EXPECT_EQ(traits.declaration, std::string(name).starts_with("xmlns")) << name;
+        const auto found = names.attributeName(name);
+        EXPECT_FALSE(found.traits.repeatsValue) << name;
+        EXPECT_EQ(found.traits.declaration, std::string(name).starts_with("xmlns")) << name;
     }
 }
 
-TEST(NameCache, AttributeNamesAtAReusedAddressAreReadAfresh) {
+TEST(NameCache, NamesAtAReusedAddressAreReadAfresh) {
     NamePool pool({});
     NameCache names(64, pool);
-    char buffer[16] = "from";
-    vexal::NameTraits traits;
-    EXPECT_EQ(names.attributeName(buffer, traits), "from");
-    EXPECT_TRUE(traits.repeatsValue);
-    std::memcpy(buffer, "id\0", 3);
-    EXPECT_EQ(names.attributeName(buffer, traits), "id");
-    EXPECT_FALSE(traits.repeatsValue);
-    std::memcpy(buffer, "fromage", 8);
-    EXPECT_EQ(names.attributeName(buffer, traits), "fromage");
-    std::memcpy(buffer, "fro", 4);
-    EXPECT_EQ(names.attributeName(buffer, traits), "fro");
-    std::memcpy(buffer, "from", 5);
-    EXPECT_EQ(names.attributeName(buffer, traits), "from");
-    EXPECT_TRUE(traits.repeatsValue);
+    // Around the length a slot holds itself, and past it.
+    const std::string atRoom(35, 'r');
+    const std::string pastRoom(36, 'r');
+    char buffer[64] = "from";
+    EXPECT_EQ(names.attributeName(buffer).text, "from");
+    EXPECT_TRUE(names.attributeName(buffer).traits.repeatsValue);
+    for (const std::string &text : {std::string("id"), std::string("fromage"), std::string("fro"),
+                                    std::string("from"), atRoom, pastRoom, std::string(34, 'r'), atRoom,
+                                    pastRoom + 's', pastRoom}) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        EXPECT_EQ(names.attributeName(buffer).text, QString::fromStdString(text)) << text;
+    }
+}
+
+TEST(NameCache, KnowsWhereTheLocalNameStarts) {
+    NamePool pool({});
+    NameCache names(64, pool);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(names.elementName("stream:features").localNameStart, 7);
+        EXPECT_EQ(names.elementName("message").localNameStart, 0);
+        EXPECT_EQ(names.attributeName("xml:lang").localNameStart, 4);
+    }
+    // A name the cache has no room for is measured on the spot.
+    NameCache full(0, pool);
+    const auto uncached = full.elementName("db:result");
+    EXPECT_EQ(uncached.text, "db:result");
+    EXPECT_EQ(uncached.localNameStart, 3);
+    EXPECT_EQ(uncached.id, NameCache::kUncached);
+}
+
+TEST(NameCache, AttributeValuesAreTheTextGivenWhateverCameBefore) {
+    NamePool pool({});
+    NameCache names(64, pool);
+    const auto message = names.elementName("message");
+    const auto presence = names.elementName("presence");
+    const auto type = names.attributeName("type");
+    const std::string longAddress = "natasha.123@ostrel.chat/Conversations.x1Yz-" + std::string(20, 'q');
+    // The same value again, values that begin or extend the last one, and
+    // the same value for another element.
+    char buffer[96];
+    for (const std::string &value : {std::string("chat"), std::string("chat"), std::string("cha"), std::string("chatty"),
+                                     std::string("chat"), std::string(""), longAddress, longAddress,
+                                     longAddress.substr(0, 40), std::string("chat")}) {
+        std::memcpy(buffer, value.c_str(), value.size() + 1);
+        EXPECT_EQ(names.attributeValue(buffer, message.id, type.id), QString::fromStdString(value)) << value;
+        EXPECT_EQ(names.attributeValue(buffer, presence.id, type.id), QString::fromStdString(value)) << value;
+    }
+    EXPECT_EQ(names.attributeValue("error", NameCache::kUncached, type.id), "error");
 }
 
 TEST(NamePool, NamesReadBackWholeAcrossItsStorageBlocks) {
