@@ -117,9 +117,7 @@ NameCache::Name NameCache::elementName(const char *utf8) {
 
 NameCache::Name NameCache::attributeName(const char *utf8) {
     Recent &recent = recent_[(reinterpret_cast<std::uintptr_t>(utf8) >> 3) & (recent_.size() - 1)];
-    // strncmp stops at the end of either text: it reads no further than
-    // they reach.
-    if (recent.address == utf8 && std::strncmp(utf8, recent.slot->text(), std::size_t(recent.slot->length) + 1) == 0)
+    if (recent.address == utf8 && sameText(utf8, *recent.slot))
         return nameOf(*recent.slot);
     Name name;
     const Slot *slot = find(utf8, name.text, name.traits);
@@ -137,7 +135,7 @@ QString NameCache::attributeValue(const char *utf8, NameId element, NameId attri
         recent = &recentValues_[((element * 0x9E3779B1u) ^ attribute) & (recentValues_.size() - 1)];
         if (recent->element == element && recent->attribute == attribute) {
             const Slot &slot = slots_[recent->value];
-            if (std::strncmp(utf8, slot.text(), std::size_t(slot.length) + 1) == 0)
+            if (sameText(utf8, slot))
                 return slot.name();
         }
     }

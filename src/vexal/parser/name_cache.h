@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
 
     QString get(const char *utf8, NameTraits *traits = nullptr);
 
+    // The same for element names, with where their local name starts.
     Name elementName(const char *utf8);
 
     // Expat hands out each distinct attribute name from one place for as
@@ -113,6 +115,11 @@ private:
     const Slot *find(const char *utf8, QString &converted, NameTraits &traits);
     const Slot *add(const char *utf8, qsizetype length, std::uint64_t hash, QString &converted, NameTraits &traits);
     Name nameOf(const Slot &slot) const;
+    // Whether the null-terminated `utf8` is the slot's name. strncmp stops
+    // at the end of either text: it reads no further than they reach.
+    static bool sameText(const char *utf8, const Slot &slot) {
+        return std::strncmp(utf8, slot.text(), std::size_t(slot.length) + 1) == 0;
+    }
     void place(std::size_t slotIndex);
     void grow();
 
