@@ -89,12 +89,6 @@ std::vector<PayloadRoute> payloadRoutes() {
     };
 }
 
-// Equal text, compared inline: the lookups below run for every child of
-// every received stanza, and the sizes alone tell most candidates apart.
-bool sameText(QStringView a, QStringView b) noexcept {
-    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
-}
-
 // Tags are compared for equality, so the first route of a tag decides. The
 // readers are kept by namespace and then by local name, so that a child is
 // looked up by its own xmlns value and name without forming its tag. A few
@@ -112,10 +106,10 @@ struct PayloadReaders {
 
     PayloadReader find(QStringView xmlNamespace, QStringView localName) const {
         for (const auto &entry : byNamespace) {
-            if (!sameText(entry.xmlNamespace, xmlNamespace))
+            if (!sameName(entry.xmlNamespace, xmlNamespace))
                 continue;
             for (const auto &reader : entry.readers) {
-                if (sameText(reader.localName, localName))
+                if (sameName(reader.localName, localName))
                     return reader.read;
             }
             return nullptr;
