@@ -7,7 +7,7 @@
 #include "data/local/in_memory_secure_store.h"
 #include "data/local/keychain_secure_store.h"
 #include "data/network/presence_prefs.h"
-#include "data/network/status_assets.h"
+#include "domain/status_catalogue.h"
 #include "domain/chat_event.h"
 #include "domain/chat_state.h"
 #include "presentation/chat_bloc.h"

@@ -2,7 +2,7 @@
 
 #include "cli/cli_exit_code.h"
 #include "cli/cli_options.h"
-#include "presentation/state_stream_subscription.h"
+#include "domain/state_stream_subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "cli/cli_options.h"
 
 #include "build_settings.h"
-#include "data/network/standard_status.h"
-#include "data/network/status_assets.h"
-#include "data/network/x_status_asset.h"
+#include "domain/standard_status.h"
+#include "domain/status_catalogue.h"
+#include "domain/x_status_asset.h"
 #include "vexal/jid/jabber_id.h"
 
 #include <QCommandLineOption>

@@ -1,7 +1,7 @@
 #include "cli/json_records.h"
 
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
 #include "data/network/presence_prefs.h"
 #include "domain/chat_state.h"
 #include "domain/connection_status.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/chat_message.h"
+#include "domain/chat_message.h"
 #include "domain/connection_status.h"
 #include "domain/xmpp_event.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
-#include "data/network/presence_prefs.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
+#include "domain/stored_presence.h"
 #include "domain/connection_status.h"
 
 #include <QList>

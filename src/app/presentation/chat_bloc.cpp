@@ -2,10 +2,10 @@
 
 #include "data/local/chat_address.h"
 #include "data/local/chat_database.h"
-#include "data/network/notification_text.h"
+#include "presentation/notification_text.h"
 #include "data/network/notifier.h"
-#include "data/network/status_assets.h"
-#include "presentation/conversation_service.h"
+#include "domain/status_catalogue.h"
+#include "domain/conversation_service.h"
 #include "presentation/window_focus.h"
 #include "vexal/error_description.h"
 #include "vexal/log/log.h"

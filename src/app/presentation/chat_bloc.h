@@ -5,7 +5,7 @@
 #include "domain/chat_event.h"
 #include "domain/chat_state.h"
 #include "presentation/state_stream.h"
-#include "presentation/state_stream_subscription.h"
+#include "domain/state_stream_subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

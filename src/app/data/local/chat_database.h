@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/local/chat_database_error.h"
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
 #include "data/local/chat_watch.h"
 #include "data/local/chat_watch_scope.h"
 #include "data/local/my_key.h"

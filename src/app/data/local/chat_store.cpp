@@ -4,7 +4,7 @@
 #include "data/local/chat_database_error.h"
 #include "data/local/chat_store_rows.h"
 #include "data/local/chat_store_schema.h"
-#include "data/local/record_id.h"
+#include "domain/record_id.h"
 #include "data/local/session_repair.h"
 
 #include <QDateTime>

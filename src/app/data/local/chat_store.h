@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/local/chat_change.h"
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
 #include "data/local/my_key.h"
 #include "data/local/peer_key.h"
 #include "data/local/sqlite_database.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
 #include "data/local/my_key.h"
 #include "data/local/peer_key.h"
 #include "data/local/sqlite_statement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/record_id.h"
+#include "domain/record_id.h"
 
 #include <QString>
 

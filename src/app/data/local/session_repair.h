@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/chat_session.h"
+#include "domain/chat_session.h"
 
 #include <QList>
 

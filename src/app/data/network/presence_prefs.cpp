@@ -37,18 +37,6 @@ bool readOptionalString(const QJsonObject &object, const QString &member, std::o
 
 } // namespace
 
-StoredPresence OwnPresence::snapshot() const {
-    return StoredPresence{standardId, xStatus, birthday, xstatusId, xstatusDesc};
-}
-
-void OwnPresence::loadFrom(const StoredPresence &stored) {
-    standardId = stored.standardId;
-    xStatus = stored.xStatus;
-    birthday = stored.birthday;
-    xstatusId = stored.xstatusId;
-    xstatusDesc = stored.xstatusDesc;
-}
-
 PresenceStore::PresenceStore(SecureStore &store, LineSink log)
     : store_(store), log_(log ? std::move(log) : LineSink(writeConsoleLine)) {}
 

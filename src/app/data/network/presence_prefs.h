@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/secure_store.h"
+#include "domain/stored_presence.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -9,30 +10,6 @@
 #include <optional>
 
 namespace ostrel {
-
-// The user's own chosen standard status and X-status, as stored.
-struct StoredPresence {
-    std::optional<QString> standardId = std::nullopt;
-    // The X-status title; published as the presence status text.
-    std::optional<QString> xStatus = std::nullopt;
-    bool birthday = false;
-    std::optional<QString> xstatusId = std::nullopt;
-    std::optional<QString> xstatusDesc = std::nullopt;
-
-    bool operator==(const StoredPresence &) const = default;
-};
-
-// The controller's mutable copy of the own presence.
-struct OwnPresence {
-    std::optional<QString> standardId;
-    std::optional<QString> xStatus;
-    bool birthday = false;
-    std::optional<QString> xstatusId;
-    std::optional<QString> xstatusDesc;
-
-    StoredPresence snapshot() const;
-    void loadFrom(const StoredPresence &stored);
-};
 
 // Keeps the own presence across restarts as one JSON entry of the secure
 // store, shared by every account of the installation. Neither operation ever

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "crypto/key_directory.h"
-#include "data/local/chat_message.h"
+#include "domain/chat_message.h"
 #include "data/network/outgoing_stanzas.h"
 #include "data/network/service_timer.h"
-#include "data/network/xmpp_event_stream.h"
-#include "presentation/conversation_service.h"
+#include "domain/xmpp_event_stream.h"
+#include "domain/conversation_service.h"
 #include "vexal/async/completion.h"
 #include "vexal/connection/native_link.h"
 #include "vexal/connection/transport_state.h"

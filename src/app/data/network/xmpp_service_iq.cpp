@@ -5,7 +5,7 @@
 #include "data/local/chat_database.h"
 #include "data/network/iq_answer_origin.h"
 #include "data/network/message_crypto.h"
-#include "data/network/notification_text.h"
+#include "data/network/push_registration.h"
 #include "data/network/outgoing_stanzas.h"
 #include "data/network/xml_lookup.h"
 #include "data/network/xmpp_jid.h"

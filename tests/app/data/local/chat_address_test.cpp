@@ -1,6 +1,6 @@
 #include "data/local/chat_address.h"
-#include "data/local/chat_message.h"
-#include "data/local/chat_session.h"
+#include "domain/chat_message.h"
+#include "domain/chat_session.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,9 @@ namespace ostrel {
 // classic desktop messengers.
 struct XStatusAsset {
     QString id;
-    // Picture file name below assetDirectory.
+    // Picture file name; the views know where the pictures are.
     QString icon;
     QString title;
-
-    static inline const QString assetDirectory = QStringLiteral("assets/statuses/xstatuses/");
-
-    QString assetPath() const { return assetDirectory + icon; }
 
     bool operator==(const XStatusAsset &) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/local/chat_message.h"
-#include "data/network/xmpp_event_stream.h"
+#include "domain/chat_message.h"
+#include "domain/xmpp_event_stream.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -10,7 +10,4 @@ namespace ostrel {
 // or for the placeholder bodies of media messages, else the trimmed body.
 QString previewBody(const std::optional<QString> &body, const std::optional<QString> &mediaType);
 
-// The raw IQ that registers this device's push token with the account's server.
-QString registerIq(const QString &id, bool sandbox, const QString &token);
-
 } // namespace ostrel

@@ -1,4 +1,4 @@
-#include "data/network/status_assets.h"
+#include "domain/status_catalogue.h"
 
 #include <QStringList>
 
@@ -19,14 +19,13 @@ QString idOf(const std::optional<XStatusAsset> &asset) {
     return asset ? asset->id : QStringLiteral("<none>");
 }
 
-TEST(StatusCatalogueTest, StandardStatusesAreInCatalogueOrderWithTheirPictures) {
+TEST(StatusCatalogueTest, StandardStatusesAreInCatalogueOrderWithTheirIcons) {
     const QStringList expectedIds{"online", "free", "away", "dnd", "na", "occupied",
                                   "lunch", "work", "home", "evil", "depression"};
     QStringList ids;
     for (const auto &status : standardStatuses()) {
         ids.append(status.id);
         EXPECT_EQ(status.icon, "status_" + status.id + ".png");
-        EXPECT_EQ(status.assetPath(), "assets/statuses/standard/status_" + status.id + ".png");
     }
     EXPECT_EQ(ids, expectedIds);
 
@@ -38,14 +37,13 @@ TEST(StatusCatalogueTest, StandardStatusesAreInCatalogueOrderWithTheirPictures) 
     EXPECT_EQ(standardStatuses()[0].statusText, std::nullopt);
 }
 
-TEST(StatusCatalogueTest, XStatusesRunFrom014To047WithTheirPictures) {
+TEST(StatusCatalogueTest, XStatusesRunFrom014To047WithTheirIcons) {
     const auto &assets = xStatusAssets();
     ASSERT_EQ(assets.size(), 34u);
     for (std::size_t i = 0; i < assets.size(); ++i) {
         const QString id = QStringLiteral("status_%1").arg(14 + int(i), 3, 10, QLatin1Char('0'));
         EXPECT_EQ(assets[i].id, id);
         EXPECT_EQ(assets[i].icon, id + ".png");
-        EXPECT_EQ(assets[i].assetPath(), "assets/statuses/xstatuses/" + id + ".png");
         EXPECT_FALSE(assets[i].title.isEmpty());
     }
     EXPECT_EQ(assets.front().title, QStringLiteral("Кушаю хот-дог"));
@@ -69,26 +67,6 @@ TEST(StatusCatalogueTest, StandardStatusByIdMatchesIdOrShowInCatalogueOrder) {
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(idOf(standardStatusById(text)), expected) << text.value_or("<none>").toStdString();
-}
-
-TEST(StatusCatalogueTest, StandardIconByIdFallsBackToOnline) {
-    EXPECT_EQ(standardIconById(QString("evil")), "assets/statuses/standard/status_evil.png");
-    EXPECT_EQ(standardIconById(QString("xa")), "assets/statuses/standard/status_na.png");
-    EXPECT_EQ(standardIconById(QString("nonsense")), "assets/statuses/standard/status_online.png");
-    EXPECT_EQ(standardIconById(std::nullopt), "assets/statuses/standard/status_online.png");
-}
-
-TEST(StatusCatalogueTest, StandardStatusIconMapsKeywords) {
-    const std::vector<std::pair<QString, QString>> cases{
-        {"online", "online"}, {"free", "online"},     {"chat", "online"},      {"offline", "offline"},
-        {"invisible", "offline"}, {"away", "away"},   {"dnd", "dnd"},          {"na", "na"},
-        {"occupied", "occupied"}, {"lunch", "lunch"}, {"work", "work"},        {"home", "home"},
-        {"evil", "evil"},     {"depression", "depression"}, {"xa", "online"},  {"", "online"},
-        {"../secret", "online"},
-    };
-    for (const auto &[keyword, key] : cases)
-        EXPECT_EQ(standardStatusIcon(keyword), "assets/statuses/standard/status_" + key + ".png")
-            << keyword.toStdString();
 }
 
 TEST(StatusCatalogueTest, ResolveStandardStatusPrefersAKnownStatusText) {

@@ -1,4 +1,4 @@
-#include "data/network/x_status_asset.h"
+#include "domain/x_status_asset.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/network/standard_status.h"
-#include "data/network/x_status_asset.h"
+#include "domain/standard_status.h"
+#include "domain/x_status_asset.h"
 
 #include <QString>
 
@@ -10,20 +10,12 @@
 namespace ostrel {
 
 // Lookups that map what a contact publishes (a standard status id, a show
-// value, a status text, an X-status id) to a catalogue entry and its picture.
-// Pure functions over the compiled-in catalogue. Image assets are given as
-// paths relative to the application's asset root.
+// value, a status text, an X-status id) to a catalogue entry. Pure functions
+// over the compiled-in catalogue.
 
 // The first entry whose id or show value equals the text; none for none or "".
 // Catalogue order decides shared show values: "chat" is "free", "xa" is "na".
 std::optional<StandardStatus> standardStatusById(const std::optional<QString> &idOrShow);
-
-// The picture of standardStatusById (text), the "online" picture when none.
-QString standardIconById(const std::optional<QString> &idOrShow);
-
-// The picture for a presence keyword, including "offline"/"invisible", which
-// belong to no catalogue entry; unknown keywords show as online.
-QString standardStatusIcon(const QString &keyword);
 
 // The standard status a peer shows: a status text that names a standard
 // status wins (compared trimmed and case-insensitively), then the show value

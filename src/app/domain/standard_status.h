@@ -13,17 +13,13 @@ struct StandardStatus {
     QString id;
     // Name shown to the user.
     QString title;
-    // Picture file name below assetDirectory.
+    // Picture file name; the views know where the pictures are.
     QString icon;
     // XMPP show value it publishes; "online" means no show element.
     QString show;
     // A status text that identifies this status when a peer publishes it as
     // plain status text; none for the statuses that a show value names alone.
     std::optional<QString> statusText;
-
-    static inline const QString assetDirectory = QStringLiteral("assets/statuses/standard/");
-
-    QString assetPath() const { return assetDirectory + icon; }
 
     bool operator==(const StandardStatus &) const = default;
 };

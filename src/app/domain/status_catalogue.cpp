@@ -1,4 +1,4 @@
-#include "data/network/status_assets.h"
+#include "domain/status_catalogue.h"
 
 #include <QStringList>
 
@@ -31,10 +31,6 @@ const StandardStatus *standardStatusNamedByText(const QString &comparableText) {
     return found == catalogue.end() ? nullptr : &*found;
 }
 
-const StandardStatus &onlineStatus() {
-    return standardStatuses().front();
-}
-
 } // namespace
 
 std::optional<StandardStatus> standardStatusById(const std::optional<QString> &idOrShow) {
@@ -49,29 +45,10 @@ std::optional<StandardStatus> standardStatusById(const std::optional<QString> &i
     return *found;
 }
 
-QString standardIconById(const std::optional<QString> &idOrShow) {
-    const auto status = standardStatusById(idOrShow);
-    return status ? status->assetPath() : onlineStatus().assetPath();
-}
-
-QString standardStatusIcon(const QString &keyword) {
-    static const QStringList ownPictures{
-        QStringLiteral("away"), QStringLiteral("dnd"),  QStringLiteral("na"),   QStringLiteral("occupied"),
-        QStringLiteral("lunch"), QStringLiteral("work"), QStringLiteral("home"), QStringLiteral("evil"),
-        QStringLiteral("depression"),
-    };
-    QString key = QStringLiteral("online");
-    if (keyword == QLatin1String("offline") || keyword == QLatin1String("invisible"))
-        key = QStringLiteral("offline");
-    else if (ownPictures.contains(keyword))
-        key = keyword;
-    return StandardStatus::assetDirectory + QStringLiteral("status_") + key + QStringLiteral(".png");
-}
-
 StandardStatus resolveStandardStatus(const std::optional<QString> &showOrId, const std::optional<QString> &statusText) {
     if (const auto *named = standardStatusNamedByText(comparable(statusText.value_or(QString()))))
         return *named;
-    return standardStatusById(showOrId.value_or(QStringLiteral("online"))).value_or(onlineStatus());
+    return standardStatusById(showOrId.value_or(QStringLiteral("online"))).value_or(standardStatuses().front());
 }
 
 std::optional<XStatusAsset> xStatusAssetById(const std::optional<QString> &id) {

@@ -1,4 +1,4 @@
-#include "data/network/standard_status.h"
+#include "domain/standard_status.h"
 
 namespace ostrel {
 

@@ -1,6 +1,4 @@
-#include "data/network/notification_text.h"
-
-#include "vexal/xml/xml_element.h"
+#include "presentation/notification_text.h"
 
 namespace ostrel {
 
@@ -28,17 +26,6 @@ QString previewBody(const std::optional<QString> &body, const std::optional<QStr
         return fileName.isEmpty() ? QStringLiteral("File") : fileName;
     }
     return text;
-}
-
-QString registerIq(const QString &id, bool sandbox, const QString &token) {
-    QString xml = QStringLiteral("<iq type=\"set\" id=\"");
-    vexal::appendEscapedAttribute(xml, id);
-    xml += QStringLiteral("\"><register xmlns=\"urn:ostrel:push:0\"><token>");
-    vexal::appendEscapedText(xml, token);
-    xml += QStringLiteral("</token><platform>macos</platform><sandbox>");
-    xml += sandbox ? QStringLiteral("true") : QStringLiteral("false");
-    xml += QStringLiteral("</sandbox></register></iq>");
-    return xml;
 }
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/xmpp_event.h"
-#include "presentation/state_stream_subscription.h"
+#include "domain/state_stream_subscription.h"
 #include "vexal/log/log.h"
 
 #include <functional>
