@@ -5,6 +5,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -26,7 +29,7 @@ int main(int argc, char *argv[]) {
         parser.showHelp(0);
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/presentation/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         QTextStream(stderr) << "[main] the main window could not be created\n";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/state_stream_subscription.h"
+#include "domain/state_stream_subscription.h"
 #include "vexal/async/completion.h"
 #include "vexal/log/log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/state_stream.h"
-#include "presentation/state_stream_subscription.h"
+#include "domain/state_stream_subscription.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "../data/local/chat_database_fixture.h"
 
 #include "data/local/chat_address.h"
-#include "data/network/notification_text.h"
+#include "presentation/notification_text.h"
 #include "data/network/notifier.h"
-#include "presentation/conversation_service.h"
+#include "domain/conversation_service.h"
 #include "presentation/window_focus.h"
 #include "wait_until.h"
 

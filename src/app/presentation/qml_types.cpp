@@ -1,0 +1,14 @@
+#include "presentation/qml_types.h"
+
+namespace ostrel {
+
+void registerQmlTypes(QQmlEngine &engine) {
+    registerThemeQmlTypes(engine);
+    registerIconsQmlTypes(engine);
+    registerModelsQmlTypes(engine);
+    registerShellQmlTypes(engine);
+    registerFooterQmlTypes(engine);
+    registerLoginQmlTypes(engine);
+}
+
+} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "presentation/qml_types.h"
+
+namespace ostrel {
+
+void registerShellQmlTypes(QQmlEngine &) {}
+
+} // namespace ostrel
