@@ -1,7 +1,22 @@
+#include "presentation/footer/status_catalogue_lists.h"
+#include "presentation/footer/status_popup_placement_qml.h"
+#include "presentation/footer/x_status_form.h"
 #include "presentation/qml_types.h"
+
+#include <QQmlEngine>
 
 namespace ostrel {
 
-void registerFooterQmlTypes(QQmlEngine &) {}
+void registerFooterQmlTypes(QQmlEngine &) {
+    qmlRegisterSingletonType<StatusPopupPlacement>(kCoreQmlUri, 1, 0, "StatusPopupPlacement",
+                                                   [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                       return new StatusPopupPlacement;
+                                                   });
+    qmlRegisterSingletonType<StatusCatalogueLists>(kCoreQmlUri, 1, 0, "StatusCatalogue",
+                                                   [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                       return new StatusCatalogueLists;
+                                                   });
+    qmlRegisterType<XStatusForm>(kCoreQmlUri, 1, 0, "XStatusForm");
+}
 
 } // namespace ostrel
