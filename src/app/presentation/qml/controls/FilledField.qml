@@ -20,6 +20,8 @@ TextField {
     property color leftIconColor: Theme.textSecondary
     property Item rightItem: null
     property string accessibleName: placeholderText
+    // Space between the border and the text, icon or end item.
+    property real sidePadding: 12
 
     readonly property color borderColor: activeFocus ? focusBorderColor : restBorderColor
 
@@ -31,10 +33,9 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
 
-    horizontalPadding: 12
-    verticalPadding: 11
-    leftPadding: horizontalPadding + (leftIcon !== "" ? leftIconSize + 8 : 0)
-    rightPadding: horizontalPadding + (rightItem ? rightSlot.width + 6 : 0)
+    padding: 11
+    leftPadding: sidePadding + (leftIcon !== "" ? leftIconSize + 8 : 0)
+    rightPadding: sidePadding + (rightItem ? rightSlot.width + 6 : 0)
 
     Accessible.name: accessibleName
 
@@ -74,14 +75,14 @@ TextField {
         name: root.leftIcon
         size: root.leftIconSize
         color: root.leftIconColor
-        x: root.horizontalPadding
+        x: root.sidePadding
         anchors.verticalCenter: parent.verticalCenter
     }
 
     Item {
         id: rightSlot
         anchors.right: parent.right
-        anchors.rightMargin: root.horizontalPadding - 4
+        anchors.rightMargin: root.sidePadding - 4
         anchors.verticalCenter: parent.verticalCenter
         width: root.rightItem ? root.rightItem.width : 0
         height: root.rightItem ? root.rightItem.height : 0

@@ -53,6 +53,7 @@ FocusScope {
 
                 Spinner {
                     id: spinner
+                    objectName: "spinner"
                     visible: root.busy
                     size: 18
                     stroke: 2
@@ -62,6 +63,7 @@ FocusScope {
 
                 Text {
                     id: label
+                    objectName: "label"
                     text: root.busy && root.busyText !== "" ? root.busyText : root.text
                     font: Theme.sans(root.fontSize, 600)
                     color: Theme.neutral0
