@@ -36,8 +36,9 @@ struct TextStyle {
     double lineHeightPixels() const { return size * height; }
 
     // The font to draw with: the family followed by its fallbacks, the size in
-    // pixels, the weight and the spacing. The features are not carried: the
-    // font API of this Qt has no way to switch them.
+    // pixels, the weight and the spacing. The features stay in the style:
+    // QFont of Qt 6.4 cannot switch OpenType features, and the mono families
+    // draw tabular figures by design.
     QFont font() const;
 
     bool operator==(const TextStyle &) const = default;
