@@ -1,7 +1,15 @@
+#include "presentation/models/chat_view_model.h"
+#include "presentation/models/conversation_list_model.h"
 #include "presentation/qml_types.h"
+
+#include <QQmlEngine>
 
 namespace ostrel {
 
-void registerModelsQmlTypes(QQmlEngine &) {}
+void registerModelsQmlTypes(QQmlEngine &) {
+    const QString reason = QStringLiteral("given by App");
+    qmlRegisterUncreatableType<ChatViewModel>(kCoreQmlUri, 1, 0, "ChatViewModel", reason);
+    qmlRegisterUncreatableType<ConversationListModel>(kCoreQmlUri, 1, 0, "ConversationListModel", reason);
+}
 
 } // namespace ostrel

@@ -1,0 +1,109 @@
+#include "presentation/screen_gallery.h"
+
+#include "ostrel_app.h"
+#include "vexal/async/completion.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+
+namespace ostrel {
+
+namespace {
+
+QCoro::Task<> settle(int milliseconds) {
+    vexal::Completion<bool> elapsed;
+    QTimer::singleShot(milliseconds, [elapsed]() mutable { elapsed.complete(true); });
+    co_await elapsed;
+}
+
+const QString sampleRecoveryCode = QStringLiteral("7KQ4-M2XD-9PLA");
+
+} // namespace
+
+ScreenGallery::ScreenGallery(QQuickWindow *window, OstrelApp &root, QString directory, QObject *parent)
+    : QObject(parent), window_(window), root_(root), directory_(std::move(directory)) {}
+
+std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
+    const QSize desktop(1100, 720);
+    const QSize phone(420, 800);
+    const auto login = [](OstrelApp &app) { app.showLogin(); };
+    const auto loginFailed = [](OstrelApp &app) {
+        app.showLogin();
+        app.setSampleLoginError(OstrelApp::kIncorrectCredentials);
+    };
+    const auto loginBusy = [](OstrelApp &app) {
+        app.showLogin();
+        app.setSampleConnecting(true);
+    };
+    const auto shell = [](OstrelApp &app) { app.showSampleShell(); };
+    const auto shellUnreachable = [](OstrelApp &app) {
+        app.showSampleShell();
+        app.setSampleConnectionError(OstrelApp::kUnreachable);
+    };
+    return {
+        {"login-dark", desktop, true, "", login},
+        {"login-light", desktop, false, "", login},
+        {"login-error-dark", desktop, true, "", loginFailed},
+        {"login-busy-light", desktop, false, "", loginBusy},
+        {"login-phone-dark", phone, true, "", login},
+        {"shell-desktop-dark", desktop, true, "", shell},
+        {"shell-desktop-light", desktop, false, "", shell},
+        {"shell-unreachable-dark", desktop, true, "", shellUnreachable},
+        {"shell-phone-dark", phone, true, "", shell},
+        {"shell-phone-light", phone, false, "", shell},
+        {"shell-mail-section-dark", desktop, true, "mailSection", shell},
+        {"shell-open-chat-phone-dark", phone, true, "openChat", shell},
+        {"popup-standard-status-dark", desktop, true, "standardStatusPopup", shell},
+        {"popup-standard-status-light", desktop, false, "standardStatusPopup", shell},
+        {"popup-x-status-dark", desktop, true, "xStatusPopup", shell},
+        {"popup-x-status-light", desktop, false, "xStatusPopup", shell},
+        {"dialog-sign-out-dark", desktop, true, "signOutDialog", shell},
+        {"dialog-recovery-dark", desktop, true, "recoveryDialog", shell},
+        {"dialog-recovery-light", desktop, false, "recoveryDialog", shell},
+    };
+}
+
+void ScreenGallery::start() {
+    run();
+}
+
+QCoro::Task<> ScreenGallery::run() {
+    bool allSaved = QDir().mkpath(directory_);
+    int number = 1;
+    for (const Scene &scene : scenes()) {
+        if (!window_)
+            break;
+        if (root_.darkMode() != scene.dark)
+            root_.toggleDarkMode();
+        window_->resize(scene.size);
+        scene.prepare(root_);
+        // Lets the screen build, lay out at the new size and finish the
+        // theme's cross-fade before the overlay opens and the picture is taken.
+        auto building = settle(350);
+        co_await std::move(building);
+        if (!scene.overlay.isEmpty()) {
+            QMetaObject::invokeMethod(window_, "showForGallery", Q_ARG(QVariant, scene.overlay),
+                                      Q_ARG(QVariant, sampleRecoveryCode));
+            auto opening = settle(450);
+            co_await std::move(opening);
+        }
+        if (!window_)
+            break;
+        const QString path =
+            QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(number++, 2, 10, QLatin1Char('0')).arg(scene.name));
+        const QImage image = window_->grabWindow();
+        if (image.isNull() || !image.save(path)) {
+            QTextStream(stderr) << "[main] could not write " << path << '\n';
+            allSaved = false;
+        } else {
+            QTextStream(stdout) << "[main] gallery: " << path << Qt::endl;
+        }
+        QMetaObject::invokeMethod(window_, "showForGallery", Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+    }
+    Q_EMIT finished(allSaved && window_);
+}
+
+} // namespace ostrel
