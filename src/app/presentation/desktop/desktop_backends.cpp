@@ -2,18 +2,13 @@
 
 #include "presentation/desktop/qt_tray_control.h"
 #include "presentation/desktop/qt_window_control.h"
+#include "presentation/desktop/tray_icon_art.h"
 #include "presentation/desktop/unity_launcher_badge.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 namespace ostrel {
-
-namespace {
-
-const QString kTrayIconPath = QStringLiteral(":/assets/tray/tray_icon.png");
-
-} // namespace
 
 DesktopBackends DesktopBackends::platform() {
     DesktopBackends backends;

@@ -7,6 +7,9 @@ namespace ostrel {
 
 // The pictures of the tray icon.
 
+// The app's tray picture among the resources.
+inline const QString kTrayIconPath = QStringLiteral(":/assets/tray/tray_icon.png");
+
 // The app's tray picture from `path`; a picture drawn here when that file
 // cannot be read, so the tray never shows an empty icon.
 QIcon trayIcon(const QString &path);

@@ -16,6 +16,14 @@ bool isBadgeRed(QColor color) {
     return color.alpha() > 200 && color.red() > 200 && color.green() < 110 && color.blue() < 110;
 }
 
+TEST(TrayIconArt, TheAppsOwnPictureIsBuiltIn) {
+    const QImage own(kTrayIconPath);
+    ASSERT_FALSE(own.isNull());
+    const QImage shown = imageOf(trayIcon(kTrayIconPath), own.width());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              own.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 TEST(TrayIconArt, AMissingPictureFallsBackToADrawnOne) {
     const QIcon icon = trayIcon(QStringLiteral(":/no/such/tray_icon.png"));
     ASSERT_FALSE(icon.isNull());
