@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.Core
-import Ostrel
 
 // A filled text input: input fill, a hairline-like border at rest and the
 // accent when focused, an optional icon in front and an optional item (such as

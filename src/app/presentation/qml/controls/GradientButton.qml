@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.Core
-import Ostrel
 
 // The brand call to action: a label in neutral0 on the brand gradient. While
 // `busy` it takes no clicks and shows a white spinner with `busyText`.

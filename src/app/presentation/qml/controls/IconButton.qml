@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.Core
-import Ostrel
 
 // A square button that shows one outline icon: hover fill, tooltip, pointing
 // cursor.
