@@ -49,6 +49,15 @@ Item {
             compare(button.accessibleName, "Switch to light theme")
         }
 
+        function test_hover_shows_tip() {
+            const button = createTemporaryObject(iconButton, root)
+            const tip = findChild(button, "tip")
+            verify(!tip.visible)
+            mouseMove(button, 16, 16)
+            tryVerify(() => tip.visible)
+            compare(tip.text, "Switch to light theme")
+        }
+
         function test_hover_fills() {
             const button = createTemporaryObject(iconButton, root)
             verify(Qt.colorEqual(button.background.color, "transparent"))

@@ -48,6 +48,7 @@ AbstractButton {
     }
 
     ThemedToolTip {
+        objectName: "tip"
         text: root.tip
         visible: root.tip !== "" && root.hovered
     }
