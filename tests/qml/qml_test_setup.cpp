@@ -19,6 +19,8 @@ void QmlTestSetup::applicationAvailable() {
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
+    // The module "Ostrel" is compiled into the resources.
+    engine->addImportPath(QStringLiteral("qrc:/"));
     registerQmlTypes(*engine);
     // The root in sample mode: the views see the login screen's inputs or a
     // made-up conversation list, and nothing signs in.
