@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Ostrel.Core
+import Ostrel
+
+// Asks before signing out. "Sign out" emits confirmed(); "Cancel" (or Escape
+// through the shell) only closes. The owner does the signing out.
+Popup {
+    id: dialog
+
+    signal confirmed()
+
+    anchors.centerIn: T.Overlay.overlay
+    width: Math.min(440, T.Overlay.overlay ? T.Overlay.overlay.width - 48 : 440)
+    modal: true
+    focus: true
+    // Escape reaches the dialog through the shell's overlay stack.
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100; easing.type: Easing.InCubic }
+    }
+
+    onOpened: if (typeof Overlays !== "undefined") Overlays.push(dialog)
+    onClosed: if (typeof Overlays !== "undefined") Overlays.remove(dialog)
+
+    background: Rectangle {
+        radius: 14
+        color: Theme.neutral4
+        border.width: 1
+        border.color: Theme.hairline
+    }
+
+    contentItem: Column {
+        spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: title.text
+
+        Text {
+            id: title
+            width: parent.width
+            text: "Sign out"
+            font: Theme.sans(15, 600)
+            color: Theme.textPrimary
+            wrapMode: Text.Wrap
+        }
+
+        Item { width: 1; height: 12 }
+
+        Text {
+            width: parent.width
+            text: "Sign out of this account? Your saved credentials will be removed."
+            font: Theme.sans(12)
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.sansLineHeight(12)
+        }
+
+        Item { width: 1; height: 20 }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+
+            DialogButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+
+            DialogButton {
+                objectName: "signOutButton"
+                text: "Sign out"
+                filled: true
+                onClicked: {
+                    dialog.close()
+                    dialog.confirmed()
+                }
+            }
+        }
+    }
+
+    // A text button (secondary text, hover fill) or a filled one (accent).
+    component DialogButton: AbstractButton {
+        id: button
+
+        property bool filled: false
+
+        implicitHeight: 36
+        implicitWidth: label.implicitWidth + (filled ? 40 : 24)
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+
+        background: Rectangle {
+            radius: 9
+            color: button.filled ? Theme.accent
+                                 : (button.hovered || button.visualFocus) ? Theme.hoverFill : "transparent"
+
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                visible: button.filled
+                color: "white"
+                opacity: button.pressed ? 0.16 : (button.hovered || button.visualFocus) ? 0.08 : 0
+            }
+        }
+
+        contentItem: Text {
+            id: label
+            text: button.text
+            font: Theme.sans(14, button.filled ? 600 : 400)
+            color: button.filled ? Theme.neutral0 : Theme.textSecondary
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+}
