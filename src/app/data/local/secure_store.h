@@ -9,10 +9,19 @@
 namespace ostrel {
 
 // A read, write or delete in the secure store did not succeed: the store is
-// missing, locked, refused the request or did not answer in time.
+// missing (SecureStoreUnavailable), locked, refused the request or did not
+// answer in time.
 class SecureStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// No secure store answers at all (no keychain service, no session bus), as
+// opposed to one that is there but locked, refusing or slow. Retrying does not
+// help; the user can still sign in for this run without storing anything.
+class SecureStoreUnavailable : public SecureStoreError {
+public:
+    using SecureStoreError::SecureStoreError;
 };
 
 // The operating system's secure key-value store (the keychain): small secrets

@@ -23,23 +23,38 @@ CredentialStore::CredentialStore(SecureStore &store, LineSink log)
     : store_(store), log_(log ? std::move(log) : LineSink(writeConsoleLine)) {}
 
 QCoro::Task<std::optional<StoredCredentials>> CredentialStore::load() {
+    auto looking = lookup();
+    CredentialLookup found = co_await std::move(looking);
+    co_return std::move(found.credentials);
+}
+
+QCoro::Task<CredentialLookup> CredentialStore::lookup() {
+    using Outcome = CredentialLookup::Outcome;
     std::optional<QString> stored;
+    std::optional<CredentialLookup> failure;
     try {
         auto awaited = store_.read(storageKey);
         stored = co_await std::move(awaited);
+    } catch (const SecureStoreUnavailable &error) {
+        failure = CredentialLookup{Outcome::storeUnavailable, std::nullopt, QString::fromUtf8(error.what())};
     } catch (const std::exception &error) {
-        log_(QStringLiteral("[CredentialStore] load FAILED: ") + QString::fromUtf8(error.what()));
-        co_return std::nullopt;
+        failure = CredentialLookup{Outcome::storeFailed, std::nullopt, QString::fromUtf8(error.what())};
     } catch (...) {
-        log_(QStringLiteral("[CredentialStore] load FAILED: unknown error"));
-        co_return std::nullopt;
+        failure = CredentialLookup{Outcome::storeFailed, std::nullopt, QStringLiteral("unknown error")};
+    }
+    if (failure) {
+        log_(QStringLiteral("[CredentialStore] load FAILED: ") + failure->error);
+        co_return *failure;
     }
     if (!stored || stored->isEmpty()) {
         log_(QStringLiteral("[CredentialStore] load: no item"));
-        co_return std::nullopt;
+        co_return CredentialLookup{Outcome::nothingStored};
     }
     log_(QStringLiteral("[CredentialStore] load: found item"));
-    co_return decode(*stored);
+    std::optional<StoredCredentials> credentials = decode(*stored);
+    if (!credentials)
+        co_return CredentialLookup{Outcome::nothingStored};
+    co_return CredentialLookup{Outcome::found, std::move(credentials)};
 }
 
 QCoro::Task<> CredentialStore::save(StoredCredentials credentials) {

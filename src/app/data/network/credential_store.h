@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/local/secure_store.h"
+#include "data/network/credential_lookup.h"
+#include "data/network/stored_credentials.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -9,16 +11,6 @@
 #include <optional>
 
 namespace ostrel {
-
-// The account the app signs in as by itself at start.
-struct StoredCredentials {
-    QString jid;
-    QString password;
-    // May be empty.
-    QString host;
-
-    bool operator==(const StoredCredentials &) const = default;
-};
 
 // Keeps the account's credentials as one JSON entry of the secure store, one
 // for the whole installation. The time limit of each access is the secure
@@ -36,6 +28,10 @@ public:
     // The stored credentials; none when there are none, they cannot be read,
     // or they are not in the expected form. Never throws.
     QCoro::Task<std::optional<StoredCredentials>> load();
+    // As load(), with the same log lines, but tells why there are none:
+    // nothing stored (a malformed entry included), the store failed, or there
+    // is no store at all. Never throws.
+    QCoro::Task<CredentialLookup> lookup();
     // Throws SecureStoreError when the write fails.
     QCoro::Task<> save(StoredCredentials credentials);
     // Throws SecureStoreError when the deletion fails.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -68,6 +71,44 @@ TEST_F(CredentialStoreTest, ReadFailureIsLoggedAndLoadsAsNone) {
     secureStore.failReads = true;
     EXPECT_EQ(runTask(store.load()), std::nullopt);
     EXPECT_EQ(logLines, QStringList{"[CredentialStore] load FAILED: read refused"});
+}
+
+// Start-up retries only a store that failed; these cases are what it decides on.
+TEST_F(CredentialStoreTest, LookupTellsFoundNothingStoredFailedAndUnavailableApart) {
+    using Outcome = CredentialLookup::Outcome;
+    struct Case {
+        const char *name;
+        std::function<void(InMemorySecureStore &)> arrange;
+        CredentialLookup expected;
+        QStringList lines;
+    };
+    const QString stored = CredentialStore::encode(alice);
+    const std::vector<Case> cases{
+        {"stored", [&](auto &s) { s.entries.insert(CredentialStore::storageKey, stored); },
+         {Outcome::found, alice, {}}, {"[CredentialStore] load: found item"}},
+        {"no entry", [](auto &) {}, {Outcome::nothingStored, std::nullopt, {}}, {"[CredentialStore] load: no item"}},
+        {"empty entry", [](auto &s) { s.entries.insert(CredentialStore::storageKey, QString()); },
+         {Outcome::nothingStored, std::nullopt, {}}, {"[CredentialStore] load: no item"}},
+        {"malformed entry", [](auto &s) { s.entries.insert(CredentialStore::storageKey, R"({"jid": "a@b"})"); },
+         {Outcome::nothingStored, std::nullopt, {}}, {"[CredentialStore] load: found item"}},
+        {"refusing store", [&](auto &s) { s.entries.insert(CredentialStore::storageKey, stored); s.failReads = true; },
+         {Outcome::storeFailed, std::nullopt, "read refused"}, {"[CredentialStore] load FAILED: read refused"}},
+        {"no store", [&](auto &s) { s.entries.insert(CredentialStore::storageKey, stored); s.unavailable = true; },
+         {Outcome::storeUnavailable, std::nullopt, "no secure store"}, {"[CredentialStore] load FAILED: no secure store"}},
+    };
+    for (const Case &c : cases) {
+        InMemorySecureStore secrets;
+        c.arrange(secrets);
+        QStringList lines;
+        CredentialStore credentials(secrets, [&](const QString &line) { lines.append(line); });
+        EXPECT_EQ(runTask(credentials.lookup()), c.expected) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+
+        // load() is the same look-up reduced to its credentials, with the same lines.
+        lines.clear();
+        EXPECT_EQ(runTask(credentials.load()), c.expected.credentials) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 TEST_F(CredentialStoreTest, WriteFailureIsLoggedAndPassedOn) {
