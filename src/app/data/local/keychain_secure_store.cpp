@@ -51,16 +51,66 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds ti
     co_return co_await outcome;
 }
 
-SecureStoreError failureOf(const QString &operation, const JobOutcome &outcome) {
+// Bounds each question to the session bus when a failure is classified.
+constexpr std::chrono::milliseconds busProbeLimit{1000};
+
+QString reasonOf(SecretServiceReach reach) {
+    switch (reach) {
+    case SecretServiceReach::noBus:
+        return QStringLiteral(" (no session bus)");
+    case SecretServiceReach::notOnBus:
+        return QStringLiteral(" (no Secret Service on the session bus)");
+    case SecretServiceReach::reachable:
+        break;
+    }
+    return {};
+}
+
+// What the session bus says, asked only when the job's error leaves it open.
+QCoro::Task<SecretServiceReach> reachFor(QKeychain::Error error) {
+    if (!KeychainSecureStore::needsBusProbe(error))
+        co_return SecretServiceReach::reachable;
+    auto probing = probeSecretService(busProbeLimit);
+    co_return co_await std::move(probing);
+}
+
+// Raises SecureStoreUnavailable when there is no keychain at all,
+// SecureStoreError otherwise.
+[[noreturn]] void throwFailure(const QString &operation, const JobOutcome &outcome, SecretServiceReach reach) {
     const QString detail = outcome.errorText.isEmpty() ? QStringLiteral("error %1").arg(int(outcome.error))
                                                        : outcome.errorText;
-    return SecureStoreError(QStringLiteral("keychain %1 failed: %2").arg(operation, detail).toStdString());
+    const QString text = QStringLiteral("keychain %1 failed: %2").arg(operation, detail);
+    if (KeychainSecureStore::meansNoKeychain(outcome.error, reach))
+        throw SecureStoreUnavailable((text + reasonOf(reach)).toStdString());
+    throw SecureStoreError(text.toStdString());
 }
 
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeLimit)
     : service_(std::move(service)), timeLimit_(timeLimit) {}
+
+bool KeychainSecureStore::needsBusProbe(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoError:
+    case QKeychain::EntryNotFound:
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool KeychainSecureStore::meansNoKeychain(QKeychain::Error error, SecretServiceReach reach) {
+    if (error == QKeychain::NoBackendAvailable)
+        return true;
+    // A locked or refusing keychain is there, whatever the bus says.
+    if (!needsBusProbe(error))
+        return false;
+    return reach != SecretServiceReach::reachable;
+}
 
 // Each job deletes itself once it has finished (see runJob).
 
@@ -71,8 +121,10 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     const JobOutcome outcome = co_await std::move(awaited);
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (outcome.error != QKeychain::NoError)
-        throw failureOf(QStringLiteral("read"), outcome);
+    if (outcome.error != QKeychain::NoError) {
+        auto probing = reachFor(outcome.error);
+        throwFailure(QStringLiteral("read"), outcome, co_await std::move(probing));
+    }
     co_return outcome.textData;
 }
 
@@ -82,8 +134,10 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
     job->setTextData(value);
     auto awaited = runJob(job, timeLimit_, QStringLiteral("write"));
     const JobOutcome outcome = co_await std::move(awaited);
-    if (outcome.error != QKeychain::NoError)
-        throw failureOf(QStringLiteral("write"), outcome);
+    if (outcome.error != QKeychain::NoError) {
+        auto probing = reachFor(outcome.error);
+        throwFailure(QStringLiteral("write"), outcome, co_await std::move(probing));
+    }
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key) {
@@ -92,8 +146,10 @@ QCoro::Task<> KeychainSecureStore::remove(QString key) {
     auto awaited = runJob(job, timeLimit_, QStringLiteral("delete"));
     const JobOutcome outcome = co_await std::move(awaited);
     // Deleting what is not there leaves the wanted state.
-    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
-        throw failureOf(QStringLiteral("delete"), outcome);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) {
+        auto probing = reachFor(outcome.error);
+        throwFailure(QStringLiteral("delete"), outcome, co_await std::move(probing));
+    }
 }
 
 } // namespace ostrel

@@ -75,5 +75,14 @@ TEST_F(KeychainSecureStoreTest, CredentialsAndPresenceSurviveARestart) {
                                   "[CredentialStore] load: found item", "[CredentialStore] load: no item"}));
 }
 
+TEST_F(KeychainSecureStoreTest, TheCredentialLookupTellsNothingStoredFromFound) {
+    CredentialStore credentials(keychain, [](const QString &) {});
+    EXPECT_EQ(runTask(credentials.lookup()), CredentialLookup{CredentialLookup::Outcome::nothingStored});
+    const StoredCredentials alice{"alice@example.org", "pw", "localhost"};
+    runTask(credentials.save(alice));
+    EXPECT_EQ(runTask(credentials.lookup()), (CredentialLookup{CredentialLookup::Outcome::found, alice}));
+    runTask(credentials.clear());
+}
+
 } // namespace
 } // namespace ostrel

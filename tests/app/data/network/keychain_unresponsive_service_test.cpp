@@ -86,17 +86,38 @@ TEST_F(KeychainUnresponsiveServiceTest, TimesOutAndOutlivesTheLateAnswer) {
     try {
         runTask(patient.write(QStringLiteral("k"), QStringLiteral("v")), 30s);
         ADD_FAILURE() << "the write should fail";
+    } catch (const SecureStoreUnavailable &error) {
+        ADD_FAILURE() << "a refusing service is there: " << error.what();
     } catch (const SecureStoreError &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("keychain write failed: ")) << error.what();
     }
     EXPECT_GE(service->received(), 2); // both jobs did reach the service
 }
 
-TEST_F(KeychainUnresponsiveServiceTest, EveryOperationIsBounded) {
+// A service that is there but too slow is a failing store (worth another
+// try), not a missing one.
+TEST_F(KeychainUnresponsiveServiceTest, EveryOperationIsBoundedAndASlowServiceIsNotAMissingOne) {
     KeychainSecureStore keychain(QStringLiteral("OstrelTest"), 100ms);
-    EXPECT_THROW(runTask(keychain.read(QStringLiteral("k")), 5s), SecureStoreError);
-    EXPECT_THROW(runTask(keychain.write(QStringLiteral("k"), QStringLiteral("v")), 5s), SecureStoreError);
-    EXPECT_THROW(runTask(keychain.remove(QStringLiteral("k")), 5s), SecureStoreError);
+    const auto failureOf = [](auto task) -> std::string {
+        try {
+            runTask(std::move(task), 5s);
+        } catch (const SecureStoreUnavailable &error) {
+            return std::string("unavailable: ") + error.what();
+        } catch (const SecureStoreError &error) {
+            return std::string("failed: ") + error.what();
+        }
+        return "succeeded";
+    };
+    EXPECT_EQ(failureOf(keychain.read(QStringLiteral("k"))), "failed: keychain read did not finish within 100 ms");
+    EXPECT_EQ(failureOf(keychain.write(QStringLiteral("k"), QStringLiteral("v"))),
+              "failed: keychain write did not finish within 100 ms");
+    EXPECT_EQ(failureOf(keychain.remove(QStringLiteral("k"))), "failed: keychain delete did not finish within 100 ms");
+
+    QStringList lines;
+    CredentialStore credentials(keychain, [&](const QString &line) { lines.append(line); });
+    EXPECT_EQ(runTask(credentials.lookup(), 5s),
+              (CredentialLookup{CredentialLookup::Outcome::storeFailed, std::nullopt,
+                                "keychain read did not finish within 100 ms"}));
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -42,10 +46,32 @@ QStringList filesContaining(const QByteArray &text) {
     return found;
 }
 
-TEST_F(KeychainWithoutServiceTest, EveryAccessFailsWithAnError) {
-    EXPECT_THROW(runTask(keychain.read(QStringLiteral("k")), noHang), SecureStoreError);
-    EXPECT_THROW(runTask(keychain.write(QStringLiteral("k"), QStringLiteral("v")), noHang), SecureStoreError);
-    EXPECT_THROW(runTask(keychain.remove(QStringLiteral("k")), noHang), SecureStoreError);
+// Without a bus QtKeychain reports only a generic error ("Could not
+// connect: …"); the store tells it apart as "no keychain at all".
+TEST_F(KeychainWithoutServiceTest, EveryAccessSaysThereIsNoKeychain) {
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<>()>>> accesses{
+        {"read", [&]() -> QCoro::Task<> { co_await keychain.read(QStringLiteral("k")); }},
+        {"write", [&]() -> QCoro::Task<> { co_await keychain.write(QStringLiteral("k"), QStringLiteral("v")); }},
+        {"delete", [&]() -> QCoro::Task<> { co_await keychain.remove(QStringLiteral("k")); }},
+    };
+    for (const auto &[operation, access] : accesses) {
+        try {
+            runTask(access(), noHang);
+            ADD_FAILURE() << operation << " should fail";
+        } catch (const SecureStoreUnavailable &error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.startsWith(QStringLiteral("keychain %1 failed: ").arg(operation))) << error.what();
+            EXPECT_TRUE(text.endsWith(u"(no session bus)")) << error.what();
+        }
+    }
+}
+
+TEST_F(KeychainWithoutServiceTest, TheCredentialLookupSaysTheStoreIsUnavailable) {
+    const CredentialLookup found = runTask(CredentialStore(keychain, log).lookup(), noHang);
+    EXPECT_EQ(found.outcome, CredentialLookup::Outcome::storeUnavailable);
+    EXPECT_EQ(found.credentials, std::nullopt);
+    EXPECT_TRUE(found.error.startsWith(u"keychain read failed: ")) << found.error.toStdString();
+    EXPECT_EQ(lines, QStringList{"[CredentialStore] load FAILED: " + found.error});
 }
 
 TEST_F(KeychainWithoutServiceTest, LoadsGiveNothingAndLogTheFailure) {
