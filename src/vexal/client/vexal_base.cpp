@@ -4,6 +4,7 @@
 #include "vexal/client/sm_answer.h"
 #include "vexal/client/stream_features.h"
 #include "vexal/connection/transport_state.h"
+#include "vexal/database/database_controller.h"
 #include "vexal/handler/handler.h"
 #include "vexal/handler/router.h"
 #include "vexal/log/log.h"
@@ -125,6 +126,30 @@ Transport &VexalBase::connect() {
 QCoro::Task<void> VexalBase::disconnect() {
     auto disconnecting = transport_->disconnect(true);
     co_await std::move(disconnecting);
+}
+
+QCoro::Task<void> VexalBase::closeStream(std::chrono::milliseconds limit) {
+    auto closing = transport_->closeStream(limit);
+    co_await std::move(closing);
+}
+
+QCoro::Task<void> VexalBase::forgetStreamManagement() {
+    const QString key = session_ ? session_->jidKey() : requestedJid_.bare();
+    // Nothing counts or stores anything for this stream any more.
+    transport_->emit(QStringLiteral("endSession"));
+    DatabaseController &store = transport_->database();
+    auto opening = store.initialize();
+    co_await std::move(opening);
+    auto forgetting = store.deleteFromSMBox(key);
+    co_await std::move(forgetting);
+    // Resumption also looks under the full JID.
+    const QString fullJid = transport_->jid().full();
+    if (!fullJid.isEmpty() && fullJid != key) {
+        auto forgettingFull = store.deleteFromSMBox(fullJid);
+        co_await std::move(forgettingFull);
+    }
+    auto clearing = store.clearUnackeds();
+    co_await std::move(clearing);
 }
 
 void VexalBase::send(PacketPtr packet) { transport_->send(std::move(packet)); }

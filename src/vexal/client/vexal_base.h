@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,14 @@ public:
 
     Transport &connect();
     QCoro::Task<void> disconnect();
+    // Closes the stream cleanly, waiting at most `limit` (Transport::closeStream).
+    QCoro::Task<void> closeStream(std::chrono::milliseconds limit);
+    // Forgets the account's stream-management state, here and in the store,
+    // with the stanzas kept for resending: the next connection starts a new
+    // stream instead of resuming this one. For a stream that ended for good;
+    // call it once the connection is down. Throws DatabaseException when the
+    // store cannot be opened or written.
+    QCoro::Task<void> forgetStreamManagement();
     void send(PacketPtr packet) override;
     Eventius::Unsubscribe addEventHandler(const QString &name, Eventius::Listener listener);
 

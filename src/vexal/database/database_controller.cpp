@@ -226,6 +226,25 @@ QCoro::Task<void> DatabaseController::saveSMStateToLocal(QString jid, SMState st
     co_await std::move(awaited);
 }
 
+QCoro::Task<void> DatabaseController::deleteFromSMBox(QString jid) {
+    requireInitialized();
+    std::optional<QString> failure;
+    try {
+        auto deleted = thread_->run<bool>([jid](Slot &slot) {
+            SqliteStatement remove = slot->prepare("DELETE FROM s_m_state_entries WHERE jid = ?1");
+            remove.bind(1, jid);
+            remove.step();
+            return true;
+        });
+        co_await deleted;
+        co_return;
+    } catch (const std::exception &error) {
+        failure = describe(error);
+    }
+    Log::current().error(QStringLiteral("Failed to delete SM state for JID ") + jid + QStringLiteral(": ") + *failure);
+    throw DatabaseException(QStringLiteral("Failed to delete SM state: ") + *failure, *failure);
+}
+
 QCoro::Task<void> DatabaseController::writeUnackeds(quint32 sequence, QString xml) {
     requireInitialized();
     std::optional<QString> failure;
@@ -319,6 +338,25 @@ QCoro::Task<void> DatabaseController::refreshUnackedsCache() {
     }
     Log::current().error(*failure);
     throw DatabaseException(*failure);
+}
+
+QCoro::Task<void> DatabaseController::clearUnackeds() {
+    requireInitialized();
+    std::optional<QString> failure;
+    try {
+        auto deleted = thread_->run<bool>([](Slot &slot) {
+            slot->execute("DELETE FROM unacked_stanza_entries");
+            return true;
+        });
+        co_await deleted;
+    } catch (const std::exception &error) {
+        failure = describe(error);
+    }
+    if (failure) {
+        Log::current().error(QStringLiteral("Failed to delete unacked stanzas: ") + *failure);
+        throw DatabaseException(QStringLiteral("Failed to delete unacked stanzas: ") + *failure, *failure);
+    }
+    unackedCache_.emplace();
 }
 
 } // namespace vexal

@@ -47,6 +47,8 @@ public:
     // `state`: keys "id", "sequence", "handled", "last_ack". Inserts or replaces the JID's row.
     QCoro::Task<void> writeToSMBox(QString jid, QVariantMap state);
     QCoro::Task<void> saveSMStateToLocal(QString jid, SMState state);
+    // Deletes the JID's row; a JID without one is no error.
+    QCoro::Task<void> deleteFromSMBox(QString jid);
 
     // Stores a stanza's XML under its sequence and caches it.
     QCoro::Task<void> writeUnackeds(quint32 sequence, QString xml);
@@ -57,6 +59,9 @@ public:
     std::optional<QString> popUnacked();
     // Replaces the cache with every stored stanza.
     QCoro::Task<void> refreshUnackedsCache();
+    // Deletes every stored stanza and empties the cache: for a stream that
+    // ended for good, whose stanzas no resumption will settle.
+    QCoro::Task<void> clearUnackeds();
 
     // Whether the cache was filled (by a write or a refresh) in this run.
     bool hasUnackedCache() const noexcept { return unackedCache_.has_value(); }

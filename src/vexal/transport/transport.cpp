@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace vexal {
@@ -207,11 +208,54 @@ QCoro::Task<void> Transport::disconnect(bool consume) {
     co_await std::move(hangup);
 }
 
+QCoro::Task<void> Transport::closeStream(std::chrono::milliseconds limit) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (connection_->hasNative()) {
+        try {
+            auto draining = drainSendQueue(deadline);
+            co_await std::move(draining);
+        } catch (const std::exception &) {
+            // What is still queued is dropped; the stream is closed all the same.
+        }
+        if (alive.expired())
+            co_return;
+    }
+    if (connection_->hasNative()) {
+        // The server answers the footer with its own and hangs up; either
+        // ends the wait. Waiting is only a courtesy, so the limit ends it too.
+        Completion<bool> ended;
+        auto endWait = [ended]() mutable { ended.complete(true); };
+        auto unsubscribe = eventius_->on(QStringLiteral("state"), [endWait](const std::any &data) {
+            const auto *state = std::any_cast<TransportState>(&data);
+            if (state && (*state == TransportState::disconnected || *state == TransportState::killed
+                          || *state == TransportState::connectionFailure))
+                // Resumed from the loop, not from inside this emit.
+                QTimer::singleShot(0, endWait);
+        });
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        QTimer::singleShot(std::max(remaining, std::chrono::milliseconds(0)), endWait);
+        Log::current().debug(QStringLiteral("[STANZA_TX] stream footer"));
+        writeText(streamFooter_);
+        co_await ended;
+        if (alive.expired())
+            co_return;
+        unsubscribe();
+    }
+    auto hangup = disconnect(true);
+    co_await std::move(hangup);
+}
+
 // Waits, at most a few seconds, until every queued packet has been written,
 // so a disconnect does not drop what the user just sent.
 QCoro::Task<void> Transport::consumeCallback() {
+    auto draining = drainSendQueue(std::chrono::steady_clock::now() + std::chrono::seconds(kConsumeSeconds));
+    co_await std::move(draining);
+}
+
+// Throws when the queue is not empty by the deadline.
+QCoro::Task<void> Transport::drainSendQueue(std::chrono::steady_clock::time_point deadline) {
     const std::weak_ptr<int> alive = lifetime_;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConsumeSeconds);
     while (true) {
         if (alive.expired())
             co_return;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <any>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,6 +52,11 @@ public:
 
     void connect();
     QCoro::Task<void> disconnect(bool consume = true);
+    // Ends the stream the way the framing asks (RFC 7395): lets the send
+    // queue drain, writes the stream footer and waits for the server's own
+    // close, all within `limit`, then hangs up like disconnect(). Without a
+    // connection it only hangs up.
+    QCoro::Task<void> closeStream(std::chrono::milliseconds limit);
 
     void send(PacketPtr packet) override;
     // Writes prepared XML at once, past every queue.
@@ -107,6 +113,7 @@ private:
     QCoro::Task<void> startOfStream();
     QCoro::Task<void> flushBatch(std::vector<PacketPtr> packets);
     QCoro::Task<void> consumeCallback();
+    QCoro::Task<void> drainSendQueue(std::chrono::steady_clock::time_point deadline);
     void initParser();
     void handleStreamObjects(const QString &text);
     void handleElement(StreamElement &streamElement);
