@@ -138,6 +138,16 @@ QCoro::Task<> AccountSession::_repairStore() {
 }
 
 QCoro::Task<> AccountSession::close() {
+    auto closing = _tearDown(Ending::close);
+    co_await std::move(closing);
+}
+
+QCoro::Task<> AccountSession::signOut() {
+    auto signingOut = _tearDown(Ending::signOut);
+    co_await std::move(signingOut);
+}
+
+QCoro::Task<> AccountSession::_tearDown(Ending ending) {
     if (closed_)
         co_return;
     closed_ = true;
@@ -148,7 +158,7 @@ QCoro::Task<> AccountSession::close() {
         vexal::Log::current().warning(QStringLiteral("[session] controller close failed: ") + describe(error));
     }
     try {
-        auto disconnecting = service_->disconnect();
+        auto disconnecting = ending == Ending::signOut ? service_->signOut() : service_->disconnect();
         co_await std::move(disconnecting);
     } catch (const std::exception &error) {
         vexal::Log::current().warning(QStringLiteral("[session] disconnect failed: ") + describe(error));

@@ -70,8 +70,14 @@ public:
     void start();
 
     // Teardown: closes the controller, disconnects the service, waits for the
-    // store repairs and closes the store. Calling it again does nothing.
+    // store repairs and closes the store. The connection stays resumable (the
+    // app quits, the account is switched). Calling it again, or after
+    // signOut(), does nothing.
     QCoro::Task<> close();
+    // The user signs out: the same teardown, but the service signs out
+    // (XmppService::signOut) instead of only hanging up, so contacts see the
+    // account go offline at once. Calling it again, or after close(), does nothing.
+    QCoro::Task<> signOut();
 
     bool isClosed() const { return closed_; }
     ChatDatabase &database() { return *database_; }
@@ -82,6 +88,8 @@ public:
 private:
     AccountSession(AccountCredentials credentials, AccountPlatform platform);
 
+    enum class Ending { close, signOut };
+    QCoro::Task<> _tearDown(Ending ending);
     void _destroyObjects();
     void _listenToNotifier();
     QCoro::Task<> _repairStore();

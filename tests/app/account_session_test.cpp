@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace ostrel {
 namespace {
 
@@ -48,14 +51,18 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
+        session = openSession();
+    }
+
+    std::unique_ptr<AccountSession> openSession() {
         AccountPlatform platform{.secureStore = secrets, .notifier = &notifier, .windowFocus = nullptr,
                                  .showWindow = [this] { ++windowShown; }};
-        session = runTask(AccountSession::open(folder.path(),
-                                               AccountCredentials{.jid = kOwnJid, .password = QStringLiteral("pw"),
-                                                                  .host = QStringLiteral("example.org"),
-                                                                  .recoveryCode = QStringLiteral("  ")},
-                                               platform),
-                          10s);
+        return runTask(AccountSession::open(folder.path(),
+                                            AccountCredentials{.jid = kOwnJid, .password = QStringLiteral("pw"),
+                                                               .host = QStringLiteral("example.org"),
+                                                               .recoveryCode = QStringLiteral("  ")},
+                                            platform),
+                       10s);
     }
 
     void TearDown() override {
@@ -97,22 +104,37 @@ TEST_F(AccountSessionTest, ATapOpensTheConversationAndBringsTheWindowForward) {
     waitUntil([&] { return session->controller().state().activeChatJid == kPeer; }, 10s);
 }
 
-TEST_F(AccountSessionTest, CloseStopsTheControllerAndReleasesTheStore) {
-    bool controllerClosed = false;
-    auto subscription = session->controller().stream().listen([](const ChatState &) {},
-                                                                 [&] { controllerClosed = true; });
+// Quitting and signing out tear down alike; what differs is what the service
+// tells the server (see the service's sign-out tests).
+TEST_F(AccountSessionTest, CloseAndSignOutStopTheControllerAndReleaseTheStore) {
+    using Ending = std::function<QCoro::Task<>(AccountSession &)>;
+    const std::pair<const char *, Ending> endings[]{
+        {"close", [](AccountSession &account) { return account.close(); }},
+        {"sign-out", [](AccountSession &account) { return account.signOut(); }},
+    };
+    for (const auto &[name, end] : endings) {
+        SCOPED_TRACE(name);
+        if (!session)
+            session = openSession();
+        bool controllerClosed = false;
+        auto subscription = session->controller().stream().listen([](const ChatState &) {},
+                                                                     [&] { controllerClosed = true; });
 
-    runTask(session->close(), 15s);
-    EXPECT_TRUE(controllerClosed);
-    EXPECT_TRUE(session->isClosed());
-    runTask(session->close(), 5s); // twice is harmless
+        runTask(end(*session), 15s);
+        EXPECT_TRUE(controllerClosed);
+        EXPECT_TRUE(session->isClosed());
+        // Either ending again is harmless.
+        runTask(session->close(), 5s);
+        runTask(session->signOut(), 5s);
 
-    // Late platform callbacks after sign-out reach nothing.
-    notifier.reply(kPeer, QStringLiteral("too late"));
-    notifier.tap(kPeer);
-    notifier.resume();
-    EXPECT_EQ(windowShown, 0);
-    EXPECT_TRUE(storedMessagesOf(kPeer).isEmpty());
+        // Late platform callbacks after the end reach nothing.
+        notifier.reply(kPeer, QStringLiteral("too late"));
+        notifier.tap(kPeer);
+        notifier.resume();
+        EXPECT_EQ(windowShown, 0);
+        EXPECT_TRUE(storedMessagesOf(kPeer).isEmpty());
+        session.reset();
+    }
 }
 
 } // namespace

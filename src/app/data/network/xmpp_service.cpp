@@ -317,6 +317,44 @@ QCoro::Task<> XmppService::disconnect() {
     }
 }
 
+QCoro::Task<> XmppService::signOut() {
+    const bool wasReady = sessionReady_;
+    // Nothing may bring the session back while it ends.
+    _cancelReconnect();
+    reconnectAttempt_ = 0;
+    recovering_ = false;
+    _setSessionReady(false);
+    _cancelComposingTimers();
+    const std::weak_ptr<int> alive = lifetime_;
+    if (initialized_ && client_) {
+        if (wasReady) {
+            // Contacts see the user leave now rather than when the server
+            // gives up waiting for a resumption.
+            _sendRaw(QStringLiteral("<presence type=\"unavailable\"/>"));
+            try {
+                auto closing = client_->closeStream(signOutCloseLimit);
+                co_await std::move(closing);
+            } catch (const std::exception &error) {
+                vexal::Log::current().warning(QStringLiteral("[signOut] stream close failed: ")
+                                              + QString::fromUtf8(error.what()));
+            }
+            if (alive.expired())
+                co_return;
+        }
+        try {
+            auto forgetting = client_->forgetStreamManagement();
+            co_await std::move(forgetting);
+        } catch (const std::exception &error) {
+            vexal::Log::current().warning(QStringLiteral("[signOut] stream state not forgotten: ")
+                                          + QString::fromUtf8(error.what()));
+        }
+        if (alive.expired())
+            co_return;
+    }
+    auto disconnecting = disconnect();
+    co_await std::move(disconnecting);
+}
+
 void XmppService::_cancelComposingTimers() {
     for (const auto &timer : std::as_const(composingTimers_))
         timer->cancel();

@@ -79,7 +79,15 @@ public:
     void connect();
     void retryConnect();
     void onSystemResume();
+    // Hangs up and leaves the stream resumable (quitting, an account switch):
+    // the server keeps the session for a while, and the next start resumes it.
     QCoro::Task<> disconnect();
+    // The user signs out: with a session up, sends unavailable presence and
+    // closes the stream cleanly (waiting at most signOutCloseLimit for the
+    // server); forgets the stream-management state so that the next start
+    // does not resume; then hangs up like disconnect(). Never throws.
+    QCoro::Task<> signOut();
+    static constexpr std::chrono::milliseconds signOutCloseLimit{3000};
     bool isSessionReady() const { return sessionReady_; }
     bool isInitialized() const { return initialized_; }
 

@@ -116,7 +116,9 @@ private:
 };
 
 // A tiny server behind the scripted link: PLAIN sign-in, bind, and answers
-// to the requests the service makes (carbons, archive queries, PEP fetches).
+// to the requests the service makes (carbons, archive queries, PEP fetches);
+// on request stream management (enabling only, never resuming) and an
+// answer to the client's stream close.
 class ScriptedXmppServer {
 public:
     ScriptedXmppServer() : peer(std::make_shared<ScriptedPeer>()) {
@@ -129,6 +131,13 @@ public:
     // answer gets the request's id through "%ID%".
     QHash<QString, QString> iqAnswers;
     std::vector<QString> stanzas; // every message/presence/iq the client sent after sign-in
+    // Offers stream management after sign-in; "enable" is granted with this
+    // stream id, every "resume" refused (and counted).
+    bool streamManagement = false;
+    QString streamId = QStringLiteral("sm-stream-1");
+    int resumeRequests = 0;
+    // Answers the client's stream close with its own.
+    bool answersClose = true;
 
     std::vector<QString> sentContaining(const QString &fragment) const {
         std::vector<QString> out;
@@ -151,6 +160,8 @@ private:
             features += authenticated_ ? QStringLiteral("<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>")
                                        : QStringLiteral("<mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
                                                         "<mechanism>PLAIN</mechanism></mechanisms>");
+            if (authenticated_ && streamManagement)
+                features += QStringLiteral("<sm xmlns='urn:xmpp:sm:3'/>");
             peer->push(features + QStringLiteral("</stream:features>"));
         } else if (text.startsWith(u"<auth")) {
             const QString expected = QString::fromLatin1(QByteArray("\0me\0", 4).append(password.toUtf8()).toBase64());
@@ -164,6 +175,15 @@ private:
             peer->push(QStringLiteral("<iq type='result' id='%1'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'>"
                                       "<jid>me@example.org/desk</jid></bind></iq>")
                            .arg(idOf(text)));
+        } else if (text.startsWith(u"<enable ") && text.contains(u"urn:xmpp:sm:3")) {
+            peer->push(QStringLiteral("<enabled xmlns='urn:xmpp:sm:3' id='%1' resume='true'/>").arg(streamId));
+        } else if (text.startsWith(u"<resume ") && text.contains(u"urn:xmpp:sm:3")) {
+            ++resumeRequests;
+            peer->push(QStringLiteral("<failed xmlns='urn:xmpp:sm:3'>"
+                                      "<item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></failed>"));
+        } else if (text.startsWith(u"<close ") && text.contains(u"urn:ietf:params:xml:ns:xmpp-framing")) {
+            if (answersClose)
+                peer->push(QStringLiteral("<close xmlns='urn:ietf:params:xml:ns:xmpp-framing'/>"));
         } else if (text.startsWith(u"<message") || text.startsWith(u"<presence") || text.startsWith(u"<iq")) {
             stanzas.push_back(text);
             if (text.startsWith(u"<iq")) {
