@@ -11,10 +11,10 @@ namespace ostrel {
 
 // What the X-status popup hands over on "OK": empty texts are none.
 struct XStatusChoice {
-    std::optional<QString> assetId;
-    std::optional<QString> title;
+    std::optional<QString> assetId = std::nullopt;
+    std::optional<QString> title = std::nullopt;
     bool birthday = false;
-    std::optional<QString> description;
+    std::optional<QString> description = std::nullopt;
 
     bool operator==(const XStatusChoice &) const = default;
 };
@@ -22,10 +22,10 @@ struct XStatusChoice {
 // The X-status popup's form while it is open. It starts from the stored
 // presence and changes nothing stored until it is committed.
 struct XStatusDraft {
-    std::optional<XStatusAsset> asset;
+    std::optional<XStatusAsset> asset = std::nullopt;
     bool birthday = false;
-    QString title;
-    QString description;
+    QString title = {};
+    QString description = {};
 
     // A stored title that is just the asset's own title opens empty, so the
     // field only ever shows what the user wrote.
