@@ -240,6 +240,27 @@ Item {
             compare(dispatches.signalArguments.filter(args => args[0] === "CreateChat").length, 0)
         }
 
+        function test_signOutAsksFirst() {
+            const shell = createShell()
+            const footer = findChild(shell, "statusFooter")
+            mouseClick(button(footer, "Sign out"))
+            tryCompare(shell.signOutDialog, "opened", true)
+            mouseClick(button(shell.signOutDialog.contentItem, "Cancel"))
+            tryCompare(shell.signOutDialog, "visible", false)
+            compare(App.screen, "shell")
+
+            mouseClick(button(footer, "Sign out"))
+            tryCompare(shell.signOutDialog, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(shell.signOutDialog, "visible", false)
+            compare(App.screen, "shell")
+
+            mouseClick(button(footer, "Sign out"))
+            tryCompare(shell.signOutDialog, "opened", true)
+            mouseClick(button(shell.signOutDialog.contentItem, "Sign out"))
+            tryCompare(App, "screen", "login")
+        }
+
         function test_themeToggleFlipsTheRootsFlag() {
             const shell = createShell()
             const before = App.darkMode
