@@ -16,7 +16,6 @@ class RoundedPicture : public QQuickPaintedItem {
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     // Corner radius in logical pixels; a negative radius counts as 0.
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY sourceChanged)
 
 public:
     explicit RoundedPicture(QQuickItem *parent = nullptr);
@@ -25,7 +24,6 @@ public:
     void setSource(const QUrl &source);
     qreal radius() const { return radius_; }
     void setRadius(qreal radius);
-    bool loaded() const { return !picture_.isNull(); }
 
     void paint(QPainter *painter) override;
 
