@@ -195,6 +195,17 @@ Item {
             compare(stack.slide, 0)
         }
 
+        function test_phoneCloseButtonWorksUnderTheEdgeStrip() {
+            const shell = createShell(420, 720)
+            mouseClick(tiles(shell)[1])
+            const stack = findChild(shell, "phoneChatStack")
+            tryCompare(stack, "slide", 1)
+            const close = button(stack, "Close chat")
+            verify(close)
+            mouseClick(close, 4, close.height / 2) // inside the 28-pixel strip
+            tryCompare(App.chat, "activeChatJid", "")
+        }
+
         function test_phoneEdgeDragThatStaysMostlyOpenSlidesBackIn() {
             const shell = createShell(420, 720)
             mouseClick(tiles(shell)[1])

@@ -88,19 +88,10 @@ Item {
         visible: root.slide < 1
     }
 
-    Loader {
-        id: paneLoader
-        width: parent.width
-        height: parent.height
-        x: (1 - root.slide) * root.width
-        active: root.activeJid !== "" || root.slide > 0
-        sourceComponent: InterimChatPane {
-            jid: root._shownJid
-            onCloseRequested: root.close()
-        }
-    }
-
-    // The strip along the left edge that catches horizontal drags.
+    // The strip along the left edge that catches horizontal drags. It lies
+    // under the pane: its handler still sees presses the pane's buttons take,
+    // and takes over once they turn into a drag, so a tap on the pane's close
+    // button at the edge stays a tap.
     Item {
         id: edge
         width: 28
@@ -138,6 +129,18 @@ Item {
                 edge.lastTranslation = translation.x
                 root.slide = rules.dragUpdate(root.slide, dx, root.width)
             }
+        }
+    }
+
+    Loader {
+        id: paneLoader
+        width: parent.width
+        height: parent.height
+        x: (1 - root.slide) * root.width
+        active: root.activeJid !== "" || root.slide > 0
+        sourceComponent: InterimChatPane {
+            jid: root._shownJid
+            onCloseRequested: root.close()
         }
     }
 }
