@@ -62,22 +62,6 @@ void OstrelApp::start() {
     _bootstrap();
 }
 
-// Interim: tells "nothing stored" from a failing keychain until the
-// credential store reports it itself.
-QCoro::Task<OstrelApp::Lookup> OstrelApp::_lookUpCredentials() {
-    lookupResult_.reset();
-    try {
-        auto reading = setup_.secureStore->read(CredentialStore::storageKey);
-        const std::optional<QString> text = co_await std::move(reading);
-        if (!text || text->isEmpty())
-            co_return Lookup::nothingStored;
-        lookupResult_ = CredentialStore::decode(*text);
-        co_return lookupResult_ ? Lookup::found : Lookup::nothingStored;
-    } catch (const SecureStoreError &) {
-        co_return Lookup::storeFailed;
-    }
-}
-
 QCoro::Task<> OstrelApp::_bootstrap() {
     const std::weak_ptr<int> alive = lifetime_;
     std::optional<StoredCredentials> found;
@@ -85,16 +69,21 @@ QCoro::Task<> OstrelApp::_bootstrap() {
         // Only a keychain that fails is asked again: an answer that nothing
         // is stored, or that there is no keychain at all, is final.
         for (std::size_t attempt = 0; attempt < setup_.credentialRetryWaits.size(); ++attempt) {
-            auto looking = _lookUpCredentials();
-            const Lookup lookup = co_await std::move(looking);
+            auto looking = credentials_.lookup();
+            const CredentialLookup lookup = co_await std::move(looking);
             if (alive.expired())
                 co_return;
-            if (lookup == Lookup::found) {
-                found = lookupResult_;
+            if (lookup.outcome == CredentialLookup::Outcome::found) {
+                found = lookup.credentials;
                 break;
             }
-            if (lookup == Lookup::nothingStored)
+            if (lookup.outcome == CredentialLookup::Outcome::nothingStored)
                 break;
+            if (lookup.outcome == CredentialLookup::Outcome::storeUnavailable) {
+                keychainUnavailable_ = true;
+                _setLoginError(kNoKeyring);
+                break;
+            }
             auto waiting = sleepFor(setup_.credentialRetryWaits[attempt]);
             co_await std::move(waiting);
             if (alive.expired())
@@ -221,7 +210,7 @@ QCoro::Task<> OstrelApp::_teardown(Ending ending) {
     _showChat(nullptr);
     std::unique_ptr<AccountSession> session = std::move(session_);
     try {
-        auto closing = session->close();
+        auto closing = ending == Ending::signOut ? session->signOut() : session->close();
         co_await std::move(closing);
     } catch (const std::exception &error) {
         vexal::Log::current().warning(QStringLiteral("[main] teardown failed: ") + describe(error));

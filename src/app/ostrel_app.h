@@ -120,9 +120,6 @@ Q_SIGNALS:
 
 private:
     enum class Ending { quit, signOut };
-    enum class Lookup { found, nothingStored, storeFailed };
-    QCoro::Task<Lookup> _lookUpCredentials();
-    std::optional<StoredCredentials> lookupResult_;
 
     QCoro::Task<> _bootstrap();
     QCoro::Task<> _connectAs(AccountCredentials credentials);

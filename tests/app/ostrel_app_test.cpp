@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,40 @@ public:
         auto reading = InMemorySecureStore::read(std::move(key));
         co_return co_await std::move(reading);
     }
+    // Deleting takes a while, as with a real keychain.
+    QCoro::Task<> remove(QString key) override {
+        if (slowRemoves) {
+            vexal::Completion<bool> later;
+            QTimer::singleShot(50, [later]() mutable { later.complete(true); });
+            co_await later;
+        }
+        auto removing = InMemorySecureStore::remove(std::move(key));
+        co_await std::move(removing);
+    }
     int reads = 0;
     int failuresLeft = 0;
+    bool slowRemoves = false;
+};
+
+// No Secret Service answers at all: every access says so.
+class MissingStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        ++accesses;
+        throw SecureStoreUnavailable("no Secret Service");
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override {
+        ++accesses;
+        throw SecureStoreUnavailable("no Secret Service");
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override {
+        ++accesses;
+        throw SecureStoreUnavailable("no Secret Service");
+        co_return;
+    }
+    int accesses = 0;
 };
 
 class OstrelAppTest : public ::testing::Test {
@@ -50,12 +83,12 @@ protected:
             runTask(app->shutdown(), 10s);
     }
 
-    std::unique_ptr<OstrelApp> makeApp(QString instance = {}) {
+    std::unique_ptr<OstrelApp> makeApp(QString instance = {}, std::shared_ptr<SecureStore> store = {}) {
         OstrelAppSetup setup;
         setup.dataDir = folder.path();
         setup.instance = std::move(instance);
         setup.serviceDomain = QStringLiteral("example.org");
-        setup.secureStore = keychain;
+        setup.secureStore = store ? store : keychain;
         setup.makeVolatileStore = [] { return std::make_shared<InMemorySecureStore>(); };
         setup.showUnreadCount = [this](qint64 count) { badges.push_back(count); };
         setup.serviceOptions.linkFactory = peer->factory();
@@ -122,6 +155,22 @@ TEST_F(OstrelAppTest, AKeychainThatKeepsFailingEndsOnTheLoginScreen) {
     EXPECT_EQ(app->loginError(), "");
 }
 
+TEST_F(OstrelAppTest, WithoutAKeychainTheLoginScreenSaysSoAndTheAccountIsKeptForThisRunOnly) {
+    auto missing = std::make_shared<MissingStore>();
+    app = makeApp({}, missing);
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    EXPECT_EQ(app->loginError(), OstrelApp::kNoKeyring);
+    EXPECT_EQ(missing->accesses, 1) << "a missing keychain is not asked again";
+
+    signIn();
+    EXPECT_EQ(app->loginError(), "");
+    emitState(XmppEventType::connected);
+    app->signOut();
+    waitUntil([&] { return app->screen() == u"login"; });
+    EXPECT_EQ(missing->accesses, 1) << "nothing is saved or cleared in a keychain that is not there";
+}
+
 TEST_F(OstrelAppTest, AProfileNeverReadsNorWritesTheStoredCredentials) {
     storeCredentials();
     app = makeApp(QStringLiteral("work"));
@@ -178,10 +227,13 @@ TEST_F(OstrelAppTest, RejectedCredentialsReturnToTheLoginScreenWithTheirText) {
     app = makeApp();
     app->start();
     waitUntil([&] { return app->screen() == u"shell"; });
+    keychain->slowRemoves = true;
     emitState(XmppEventType::authFailed);
+    // The service reports the hang-up while the stored account is forgotten.
+    ASSERT_NE(app->session(), nullptr);
     emitState(XmppEventType::disconnected);
-    waitUntil([&] { return app->screen() == u"login"; });
-    EXPECT_EQ(app->loginError(), OstrelApp::kIncorrectCredentials);
+    waitUntil([&] { return app->loginError() == OstrelApp::kIncorrectCredentials; });
+    EXPECT_EQ(app->screen(), "login");
     EXPECT_EQ(app->connectionError(), "");
     EXPECT_FALSE(app->connecting());
     EXPECT_EQ(storedCredentials(), std::nullopt);
@@ -209,9 +261,10 @@ TEST_F(OstrelAppTest, SignOutForgetsTheAccountAndZeroesTheBadge) {
     emitState(XmppEventType::connected);
     badges.clear();
     app->signOut();
-    waitUntil([&] { return app->screen() == u"login"; });
-    EXPECT_EQ(app->session(), nullptr);
+    EXPECT_EQ(app->screen(), "login") << "the shell goes at once";
     EXPECT_EQ(app->chat(), nullptr);
+    waitUntil([&] { return !badges.empty(); });
+    EXPECT_EQ(app->session(), nullptr);
     EXPECT_EQ(storedCredentials(), std::nullopt);
     ASSERT_FALSE(badges.empty());
     EXPECT_EQ(badges.back(), 0);
@@ -223,10 +276,9 @@ TEST_F(OstrelAppTest, ANewLoginReplacesTheSignedInAccount) {
     app->start();
     waitUntil([&] { return app->screen() == u"login"; });
     signIn();
-    AccountSession *first = app->session();
     app->login(QStringLiteral("bob@example.org"), QStringLiteral("pw2"), kStored.host, QString());
-    waitUntil([&] { return app->session() && app->session() != first && app->chat(); });
-    EXPECT_EQ(app->chat()->ownJid(), "bob@example.org");
+    waitUntil([&] { return app->chat() && app->chat()->ownJid() == u"bob@example.org"; });
+    EXPECT_EQ(app->session()->service().ownBareJid(), "bob@example.org");
 }
 
 TEST_F(OstrelAppTest, RetryWithoutAnAccountOnlyClearsTheError) {
