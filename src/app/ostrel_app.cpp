@@ -415,6 +415,9 @@ void OstrelApp::showSampleShell() {
         });
     chat->setState(sample->state());
     _setBooting(false);
+    _setConnecting(false);
+    _setLoginError(std::nullopt);
+    _setConnectionError(std::nullopt);
     _showChat(std::move(chat));
     _syncBadge(&sample->state());
 }

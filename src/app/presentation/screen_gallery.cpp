@@ -79,6 +79,9 @@ QCoro::Task<> ScreenGallery::run() {
         if (root_.darkMode() != scene.dark)
             root_.toggleDarkMode();
         window_->resize(scene.size);
+        // Every scene starts from a fresh screen: nothing of the last one
+        // (section, open popups, errors) carries over.
+        root_.showLogin();
         scene.prepare(root_);
         // Lets the screen build, lay out at the new size and finish the
         // theme's cross-fade before the overlay opens and the picture is taken.

@@ -1,22 +1,77 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import Ostrel
+import Ostrel.Core
 
-Window {
-    id: root
+// The window: one of the three screens of the root (booting, login, shell)
+// in the theme the root selects, and the recovery-code dialog.
+ApplicationWindow {
+    id: window
     width: 1100
     height: 720
     minimumWidth: 360
     minimumHeight: 480
     visible: true
-    title: "Ostrel"
-    color: "#0B1220"
+    title: App.productName
+    color: Theme.appBackground
 
-    Text {
-        anchors.centerIn: parent
-        text: "Ostrel"
-        color: "#E3EAF2"
-        font.family: "Inter"
-        font.pixelSize: 24
-        font.weight: Font.DemiBold
+    Binding {
+        target: Theme
+        property: "dark"
+        value: App.darkMode
+    }
+
+    Loader {
+        id: screen
+        anchors.fill: parent
+        // A screen is created anew whenever the root switches to it; while
+        // it stays, only its inputs (busy, errors) change.
+        sourceComponent: App.screen === "booting" ? bootingScreen
+                       : App.screen === "shell" ? shellScreen : loginScreen
+    }
+
+    Component {
+        id: bootingScreen
+        BootingView {}
+    }
+    Component {
+        id: loginScreen
+        LoginScreen {}
+    }
+    Component {
+        id: shellScreen
+        AdaptiveChatShell {}
+    }
+
+    RecoveryDialog {
+        id: recoveryDialog
+    }
+
+    function showRecoveryCode(code) {
+        recoveryDialog.code = code
+        recoveryDialog.copied = false
+        recoveryDialog.open()
+    }
+
+    // The screen gallery (ostrel --gallery) opens popups and dialogs by name;
+    // "" closes whatever it opened.
+    function showForGallery(what, code) {
+        if (what === "") {
+            while (Overlays.count > 0)
+                Overlays.closeTop()
+            return
+        }
+        if (what === "recoveryDialog")
+            showRecoveryCode(code)
+        else if (screen.item && screen.item.showForGallery)
+            screen.item.showForGallery(what)
+    }
+
+    Connections {
+        target: App
+        // After the next frame, like any dialog opened in reaction to an event.
+        function onRecoveryCodeReady(code) {
+            Qt.callLater(() => window.showRecoveryCode(code))
+        }
     }
 }

@@ -43,6 +43,34 @@ Item {
             chat.closeChat()
     }
 
+    // The screen gallery (ostrel --gallery) opens sections, a conversation,
+    // the status popups and the sign-out dialog by name.
+    function showForGallery(what) {
+        if (what === "mailSection") {
+            go("mail")
+        } else if (what === "openChat") {
+            if (chat && conversationsHaveRows())
+                chat.selectChat(chat.conversations.jidAt(1))
+        } else if (what === "signOutDialog") {
+            confirmSignOut()
+        } else if (what === "standardStatusPopup" || what === "xStatusPopup") {
+            const footer = findItem(root, "statusFooter")
+            if (footer)
+                what === "standardStatusPopup" ? footer.openStatusPopup() : footer.openXStatusPopup()
+        }
+    }
+    function conversationsHaveRows() { return chat.conversations.count > 1 }
+    function findItem(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findItem(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     ShellController {
         id: shell
         width: root.width
