@@ -32,16 +32,19 @@ ApplicationWindow {
 
     Component {
         id: bootingScreen
-        BootingView {}
+        BootingView { objectName: "bootingView" }
     }
     Component {
         id: loginScreen
-        LoginScreen {}
+        LoginScreen { objectName: "loginScreen" }
     }
     Component {
         id: shellScreen
-        AdaptiveChatShell {}
+        AdaptiveChatShell { objectName: "chatShell" }
     }
+
+    readonly property alias currentScreen: screen.item
+    readonly property alias recoveryDialog: recoveryDialog
 
     RecoveryDialog {
         id: recoveryDialog
