@@ -9,6 +9,7 @@ import pyatspi
 ROLE_NAMES = {
     "button": {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON},
     "text": {pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY},
+    "password text": {pyatspi.ROLE_PASSWORD_TEXT},
     "menu item": {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM},
     "check box": {pyatspi.ROLE_CHECK_BOX},
     "label": {pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC},
@@ -131,7 +132,7 @@ class AccessibleApp:
             time.sleep(0.2)
 
     def wait_for_any(self, choices, timeout=30):
-        """Waits until one of (name, role) shows; returns (index, item)."""
+        """Waits until one of (name, role) shows (a name of None: any name); returns (index, item)."""
         deadline = time.monotonic() + timeout
         while True:
             self._alive()

@@ -81,7 +81,10 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
     ui.root()
     step("the login screen is shown")
     username = ui.wait_for("Username", "text", timeout=60, where="(login screen)")
-    password = ui.wait_for("Password", "text")
+    # Qt withholds the accessible name of a field while it hides what is
+    # typed (AT-SPI shows it nameless, as a password text): then the login
+    # screen's only password field is the one.
+    password = ui.wait_for_any([("Password", "text"), (None, "password text")])[1]
     ui.wait_for("Sign in", "button")
 
     step("typing %r and the password, then pressing Sign in" % alice_name)
@@ -90,15 +93,14 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
     ui.type_into(password, PASSWORD)
     ui.click(ui.wait_for("Sign in", "button"))
 
-    # A new account gets a key, and its recovery code is shown once.
     status_button = "Status: " + ONLINE_TITLE
-    index, item = ui.wait_for_any([("I saved it", "button"), (status_button, "button")], timeout=90)
-    if index == 0:
-        step("the recovery code dialog is shown: pressing I saved it")
-        ui.click(item)
-        ui.wait_until_gone("I saved it", "button")
     step("the shell shows the own status in the footer")
     ui.wait_for(status_button, "button", timeout=60, where="(footer after sign-in)")
+
+    # A new account gets a key once signed in, and its recovery code is shown once, modally.
+    step("the recovery code is shown: pressing I saved it")
+    ui.click(ui.wait_for("I saved it", "button", timeout=90, where="(recovery code dialog)"))
+    ui.wait_until_gone("I saved it", "button")
 
     step("the peer %s writes to %s" % (bob.jid, alice_jid))
     # The peer needs alice's published key; right after sign-in it may still be on its way.
@@ -122,9 +124,11 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
 
         step("opening the status popup and choosing %s" % AWAY_TITLE)
         ui.click(ui.wait_for(status_button, "button"))
-        ui.click(ui.wait_for(AWAY_TITLE, "menu item", where="(standard status popup)"))
+        # The rows are menu items; Qt 6.4's buttons report their own role
+        # (push button) over the one the view sets, so either is taken.
+        ui.click(ui.wait_for_any([(AWAY_TITLE, "menu item"), (AWAY_TITLE, "button")])[1])
         ui.wait_for("Status: " + AWAY_TITLE, "button", where="(footer after choosing a status)")
-        ui.wait_until_gone(AWAY_TITLE, "menu item")
+        ui.wait_until_gone(AWAY_TITLE)
 
         step("the peer receives the new status")
         listen.wait_for(lambda line: line.get("kind") == "event" and line.get("type") == "presence"
