@@ -252,7 +252,7 @@ void OstrelApp::_onServiceState(const XmppEvent &event) {
         break;
     case XmppEventType::authFailed:
         authFailed_ = true;
-        _onAuthFailed();
+        _leaveAccount(Ending::quit, kIncorrectCredentials);
         break;
     case XmppEventType::keyBackupRequired: {
         const QString code = event.body.value_or(QString());
@@ -287,7 +287,9 @@ QCoro::Task<> OstrelApp::_clearStoredCredentials() {
     }
 }
 
-QCoro::Task<> OstrelApp::_onAuthFailed() {
+// Rejected credentials and the user's sign-out both forget the stored
+// account and return to the login screen, the first with its error text.
+QCoro::Task<> OstrelApp::_leaveAccount(Ending ending, std::optional<QString> loginError) {
     const std::weak_ptr<int> alive = lifetime_;
     const qint64 generation = ++signInGeneration_;
     pendingCredentials_.reset();
@@ -295,13 +297,13 @@ QCoro::Task<> OstrelApp::_onAuthFailed() {
     co_await std::move(clearing);
     if (alive.expired())
         co_return;
-    auto tearing = _teardown();
+    auto tearing = _teardown(ending);
     co_await std::move(tearing);
     if (alive.expired() || generation != signInGeneration_)
         co_return;
     _setConnecting(false);
     connectedOnce_ = false;
-    _setLoginError(kIncorrectCredentials);
+    _setLoginError(std::move(loginError));
     _setConnectionError(std::nullopt);
 }
 
@@ -310,25 +312,7 @@ void OstrelApp::signOut() {
         showLogin();
         return;
     }
-    _signOut();
-}
-
-QCoro::Task<> OstrelApp::_signOut() {
-    const std::weak_ptr<int> alive = lifetime_;
-    const qint64 generation = ++signInGeneration_;
-    pendingCredentials_.reset();
-    auto clearing = _clearStoredCredentials();
-    co_await std::move(clearing);
-    if (alive.expired())
-        co_return;
-    auto tearing = _teardown(Ending::signOut);
-    co_await std::move(tearing);
-    if (alive.expired() || generation != signInGeneration_)
-        co_return;
-    _setConnecting(false);
-    connectedOnce_ = false;
-    _setLoginError(std::nullopt);
-    _setConnectionError(std::nullopt);
+    _leaveAccount(Ending::signOut, std::nullopt);
 }
 
 void OstrelApp::retryConnect() {

@@ -124,8 +124,7 @@ private:
     QCoro::Task<> _bootstrap();
     QCoro::Task<> _connectAs(AccountCredentials credentials);
     QCoro::Task<> _teardown(Ending ending = Ending::quit);
-    QCoro::Task<> _signOut();
-    QCoro::Task<> _onAuthFailed();
+    QCoro::Task<> _leaveAccount(Ending ending, std::optional<QString> loginError);
     QCoro::Task<> _saveCredentials(StoredCredentials credentials);
     QCoro::Task<> _clearStoredCredentials();
     void _onServiceState(const XmppEvent &event);
