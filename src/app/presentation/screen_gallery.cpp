@@ -29,6 +29,8 @@ ScreenGallery::ScreenGallery(QQuickWindow *window, OstrelApp &root, QString dire
 std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
     const QSize desktop(1100, 720);
     const QSize phone(420, 800);
+    // The smallest window the app allows.
+    const QSize smallest(600, 480);
     const auto login = [](OstrelApp &app) { app.showLogin(); };
     const auto loginFailed = [](OstrelApp &app) {
         app.showLogin();
@@ -53,6 +55,7 @@ std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
         {"shell-desktop-light", desktop, false, "", shell},
         {"shell-unreachable-dark", desktop, true, "", shellUnreachable},
         {"shell-phone-dark", phone, true, "", shell},
+        {"shell-smallest-desktop-dark", smallest, true, "", shell},
         {"shell-phone-light", phone, false, "", shell},
         {"shell-mail-section-dark", desktop, true, "mailSection", shell},
         {"shell-open-chat-phone-dark", phone, true, "openChat", shell},

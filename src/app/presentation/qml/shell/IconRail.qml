@@ -65,10 +65,21 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    // In a window too low for every button the rail scrolls instead of
+    // cutting the bottom group off.
+    Flickable {
+        id: flick
         anchors.fill: parent
-        anchors.topMargin: 8
-        anchors.bottomMargin: 12
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 20)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+
+    ColumnLayout {
+        id: column
+        y: 8
+        width: flick.width
+        height: flick.contentHeight - 20
         spacing: 2
 
         OstrelLogo {
@@ -95,6 +106,7 @@ Rectangle {
                 visible: bottomGroup
             }
         }
+    }
     }
 
     Rectangle {
