@@ -118,6 +118,25 @@ class AccessibleApp:
                                 % (role or "item", name, timeout, " " + where if where else ""))
             time.sleep(0.2)
 
+    def wait_for_another(self, item, timeout=30, where=""):
+        """A showing item with the name and role of `item` drawn elsewhere (a dialog's button
+        named like the one that opened it)."""
+        deadline = time.monotonic() + timeout
+        box = item.extents()
+        while True:
+            self._alive()
+            try:
+                others = [found for found in self.find_all(item.name) if found.role == item.role
+                          and found.extents() != box]
+            except Exception:
+                others = []
+            if others:
+                return others[0]
+            if time.monotonic() > deadline:
+                raise UiTimeout("no second %s named %r showed up within %d s%s"
+                                % (item.role, item.name, timeout, " " + where if where else ""))
+            time.sleep(0.2)
+
     def wait_until_gone(self, name, role=None, timeout=30):
         deadline = time.monotonic() + timeout
         while True:

@@ -123,6 +123,7 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
                         "%s online" % alice_jid)
 
         step("opening the status popup and choosing %s" % AWAY_TITLE)
+        seen_before_status = len(listen.lines())
         ui.click(ui.wait_for(status_button, "button"))
         # The rows are menu items; Qt 6.4's buttons report their own role
         # (push button) over the one the view sets, so either is taken.
@@ -132,28 +133,19 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
 
         step("the peer receives the new status")
         listen.wait_for(lambda line: line.get("kind") == "event" and line.get("type") == "presence"
-                        and line.get("peer") == alice_jid, 30, "a presence event from %s" % alice_jid)
+                        and line.get("peer") == alice_jid, 30, "a presence event from %s" % alice_jid,
+                        after=seen_before_status)
         away = listen.wait_for(
             lambda line: (session_of(line, alice_jid) or {}).get("standardId") == "away", 30,
-            "%s with the standard status away" % alice_jid)
+            "%s with the standard status away" % alice_jid, after=seen_before_status)
         session = session_of(away, alice_jid)
         if session.get("show") != "away" or not session.get("isOnline"):
             raise AssertionError("the peer stores %s as %s" % (alice_jid, session))
 
         step("signing out: the footer's Sign out, then the dialog's Sign out")
         footer_sign_out = ui.wait_for("Sign out", "button", where="(footer)")
-        footer_box = footer_sign_out.extents()
         ui.click(footer_sign_out)
-        dialog_sign_out = None
-        deadline = time.monotonic() + 20
-        while dialog_sign_out is None:
-            others = [item for item in ui.find_all("Sign out", "button") if item.extents() != footer_box]
-            if others:
-                dialog_sign_out = others[0]
-            elif time.monotonic() > deadline:
-                raise AssertionError("the sign-out dialog did not show its own Sign out button")
-            else:
-                time.sleep(0.2)
+        dialog_sign_out = ui.wait_for_another(footer_sign_out, where="(sign-out dialog)")
         ui.wait_for("Cancel", "button", where="(sign-out dialog)")
         seen_before_sign_out = len(listen.lines())
         ui.click(dialog_sign_out)
