@@ -106,12 +106,23 @@ class Xvfb:
 class Run:
     """One start of one program: its pid, start time and what was seen of it."""
 
-    def __init__(self):
+    def __init__(self, stamp):
+        self.stamp = stamp
         self.pid = None
         self.started = None  # seconds since the epoch
         self.mapped = None  # (seconds, RSS KiB)
         self.frames = {}  # screen -> (seconds, RSS KiB)
         self.lock = threading.Lock()
+
+    def known_pid(self):
+        """The program's pid once its stamp is written, else None. Call with the lock held."""
+        if self.pid is None and os.path.exists(self.stamp):
+            with open(self.stamp) as file:
+                parts = file.read().split()
+            if len(parts) == 2:
+                self.started = float(parts[1].replace(",", "."))
+                self.pid = int(parts[0])
+        return self.pid
 
 
 class WindowWatch:
@@ -129,10 +140,10 @@ class WindowWatch:
         for line in self.process.stdout:
             when_us, _window, pid = (int(part) for part in line.split())
             run = self.current
-            if run is None or run.pid is None:
+            if run is None:
                 continue
             with run.lock:
-                if run.mapped is not None:
+                if run.mapped is not None or run.known_pid() is None:
                     continue
                 if pid and pid not in process_tree(run.pid):
                     continue
@@ -168,7 +179,7 @@ def run_once(case, args, display, watch):
                *case.command]
     if case.unprivileged:
         command = UNPRIVILEGED + command
-    run = Run()
+    run = Run(stamp)
     watch_run = watch is not None
     if watch_run:
         watch.current = run
@@ -178,23 +189,19 @@ def run_once(case, args, display, watch):
     def read_stdout():
         for line in process.stdout:
             found = FIRST_FRAME.search(line)
-            if found and run.pid is not None:
+            if found:
                 seen = time.time()
                 with run.lock:
-                    run.frames.setdefault(found.group(1), (seen, resident_kib(run.pid)))
+                    if run.known_pid() is not None:
+                        run.frames.setdefault(found.group(1), (seen, resident_kib(run.pid)))
 
     reader = threading.Thread(target=read_stdout, daemon=True)
     reader.start()
     deadline = time.monotonic() + RUN_TIMEOUT
     try:
         while True:
-            if run.pid is None and os.path.exists(stamp):
-                with open(stamp) as file:
-                    parts = file.read().split()
-                if len(parts) == 2:
-                    run.started = float(parts[1].replace(",", "."))
-                    run.pid = int(parts[0])
             with run.lock:
+                run.known_pid()
                 done = (run.mapped is not None or not watch_run) and (
                     case.wanted_frame is None or case.wanted_frame in run.frames)
             if done or process.poll() is not None or time.monotonic() > deadline:
