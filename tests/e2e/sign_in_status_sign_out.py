@@ -77,7 +77,7 @@ def client_environment(desktop, server_dir):
     return env
 
 
-def scenario(ui, app, desktop, alice_name, alice_jid, bob):
+def scenario(ui, app, alice_name, alice_jid, bob):
     ui.root()
     step("the login screen is shown")
     username = ui.wait_for("Username", "text", timeout=60, where="(login screen)")
@@ -105,7 +105,7 @@ def scenario(ui, app, desktop, alice_name, alice_jid, bob):
     step("the peer %s writes to %s" % (bob.jid, alice_jid))
     # The peer needs alice's published key; right after sign-in it may still be on its way.
     for attempt in range(1, 4):
-        code, output = bob.run("send-%d" % attempt, "send", alice_jid, "hello from the peer", "--timeout", "60")
+        code, _ = bob.run("send-%d" % attempt, "send", alice_jid, "hello from the peer", "--timeout", "60")
         if code == 0:
             break
         step("send ended with %d, trying again" % code)
@@ -193,7 +193,7 @@ def main():
         app = AppProcess(args.app, env, args.artifacts)
         ui = AccessibleApp(desktop, app.pid, "ostrel", alive=app.check_alive)
         try:
-            scenario(ui, app, desktop, alice_name, alice_jid, bob)
+            scenario(ui, app, alice_name, alice_jid, bob)
         except Exception:
             traceback.print_exc()
             picture = os.path.join(args.artifacts, "failure.png")
