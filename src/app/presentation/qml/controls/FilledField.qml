@@ -37,6 +37,9 @@ TextField {
     rightPadding: sidePadding + (rightItem ? rightSlot.width + 6 : 0)
 
     Accessible.name: accessibleName
+    // Qt leaves a field that hides its text nameless to assistive
+    // technology; the description still says what it is for.
+    Accessible.description: echoMode === TextInput.Normal ? "" : accessibleName
 
     background: Rectangle {
         radius: root.radius
