@@ -121,35 +121,4 @@ Popup {
             }
         }
     }
-
-    // A text button: coloured label, hover fill.
-    component DialogButton: AbstractButton {
-        id: button
-
-        property color textColor
-        property int fontWeight: 400
-
-        implicitHeight: 36
-        implicitWidth: label.implicitWidth + 24
-        hoverEnabled: true
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-
-        background: Rectangle {
-            radius: 9
-            color: (button.hovered || button.visualFocus) ? Theme.hoverFill : "transparent"
-            opacity: button.pressed ? 0.7 : 1
-        }
-
-        contentItem: Text {
-            id: label
-            text: button.text
-            font: Theme.sans(14, button.fontWeight)
-            color: button.textColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-    }
 }

@@ -87,42 +87,4 @@ Popup {
             }
         }
     }
-
-    // A text button (secondary text, hover fill) or a filled one (accent).
-    component DialogButton: AbstractButton {
-        id: button
-
-        property bool filled: false
-
-        implicitHeight: 36
-        implicitWidth: label.implicitWidth + (filled ? 40 : 24)
-        hoverEnabled: true
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-
-        background: Rectangle {
-            radius: 9
-            color: button.filled ? Theme.accent
-                                 : (button.hovered || button.visualFocus) ? Theme.hoverFill : "transparent"
-
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                visible: button.filled
-                color: "white"
-                opacity: button.pressed ? 0.16 : (button.hovered || button.visualFocus) ? 0.08 : 0
-            }
-        }
-
-        contentItem: Text {
-            id: label
-            text: button.text
-            font: Theme.sans(14, button.filled ? 600 : 400)
-            color: button.filled ? Theme.neutral0 : Theme.textSecondary
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-    }
 }
