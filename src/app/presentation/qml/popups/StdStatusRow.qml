@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Ostrel.Core
 import Ostrel
 
 // One standard status in the status popup: its picture and title, marked
-// while it is the current one.
-AbstractButton {
+// while it is the current one. A menu item, so assistive technology
+// announces it as one (Qt gives a plain button the button role whatever the
+// view asks for).
+T.MenuItem {
     id: root
 
     property string statusId
