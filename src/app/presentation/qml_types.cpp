@@ -9,6 +9,7 @@ void registerQmlTypes(QQmlEngine &engine) {
     registerShellQmlTypes(engine);
     registerFooterQmlTypes(engine);
     registerLoginQmlTypes(engine);
+    registerSmileysQmlTypes(engine);
 }
 
 } // namespace ostrel

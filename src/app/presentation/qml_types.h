@@ -18,5 +18,6 @@ void registerShellQmlTypes(QQmlEngine &engine);
 void registerFooterQmlTypes(QQmlEngine &engine);
 void registerLoginQmlTypes(QQmlEngine &engine);
 void registerModelsQmlTypes(QQmlEngine &engine);
+void registerSmileysQmlTypes(QQmlEngine &engine);
 
 } // namespace ostrel
