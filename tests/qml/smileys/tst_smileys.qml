@@ -104,8 +104,13 @@ Item {
             const smiley = createTemporaryObject(smileyComponent, root, { code: "smile", size: 28 })
             verify(smiley)
             compare(smiley.frame, 0)
+            const start = Date.now()
             tryCompare(smiley, "frame", 1, 1000)
+            const elapsed = Date.now() - start
+            verify(elapsed >= 250, "changed after " + elapsed + " ms")
             tryCompare(smiley, "frame", 2, 1000)
+            tryCompare(smiley, "frame", 3, 1000)
+            tryCompare(smiley, "frame", 0, 1000)
         }
 
         function test_aStillFaceNeverChangesFrame() {
