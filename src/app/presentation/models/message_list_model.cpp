@@ -7,6 +7,7 @@
 #include "presentation/chat/message_links.h"
 #include "presentation/models/roster_text.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -32,9 +33,30 @@ QString kindName(AttachmentKind kind) {
     return QStringLiteral("file");
 }
 
-bool refersToAnother(const ChatMessage &message) {
-    return message.replyToStanzaId || message.replyToLocalId;
+// The id a reply refers to: its stanza id, else its local id.
+std::optional<QString> referencedId(const ChatMessage &message) {
+    return message.replyToStanzaId ? message.replyToStanzaId : message.replyToLocalId;
 }
+
+// dayKey for times that mostly fall on the day of the one before: the local
+// day's bounds are kept, so a long conversation needs one conversion per day.
+class DayKeys {
+public:
+    QString operator()(qint64 millisecondsSinceEpoch) {
+        if (millisecondsSinceEpoch < start_ || millisecondsSinceEpoch >= end_) {
+            const QDate date = QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch).toLocalTime().date();
+            start_ = date.startOfDay().toMSecsSinceEpoch();
+            end_ = date.addDays(1).startOfDay().toMSecsSinceEpoch();
+            key_ = dayKey(millisecondsSinceEpoch);
+        }
+        return key_;
+    }
+
+private:
+    qint64 start_ = 0;
+    qint64 end_ = 0;
+    QString key_;
+};
 
 } // namespace
 
@@ -69,57 +91,47 @@ QString MessageListModel::ownInitial() const {
 
 // The rows for a list, with everything that depends on the neighbouring rows
 // (day and new-messages dividers, reply quotes) worked out once here, so the
-// diff sees a row change whenever what the row draws changes. Linear in the
-// list: day keys are reused from the current rows, quotes found by an index.
+// diff sees a row change whenever what the row draws changes. One pass over
+// the list without hashing every message: day keys come from the local day
+// the previous message fell in, quotes from an index of the referenced ids.
 QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> &messages) const {
     QList<ChatMessage> visible;
     visible.reserve(messages.size());
-    bool anyReply = false;
+    QSet<QString> referenced;
     for (const ChatMessage &message : messages) {
         if (message.isRetracted)
             continue;
         visible.append(message);
-        anyReply = anyReply || refersToAnother(message);
+        if (const auto id = referencedId(message))
+            referenced.insert(*id);
     }
-
-    QHash<QString, const Row *> current;
-    current.reserve(rows_.size());
-    for (const Row &row : rows_)
-        current.insert(row.key, &row);
 
     // The same rule as quotedMessage: the first loaded message, retracted ones
     // included, whose stanza id or local id is the referenced id.
-    QHash<QString, qsizetype> byId;
-    if (anyReply) {
-        for (qsizetype i = 0; i < messages.size(); ++i) {
+    QHash<QString, qsizetype> quoted;
+    if (!referenced.isEmpty()) {
+        for (qsizetype i = 0; i < messages.size() && quoted.size() < referenced.size(); ++i) {
             const ChatMessage &message = messages.at(i);
-            if (message.stanzaId && !byId.contains(*message.stanzaId))
-                byId.insert(*message.stanzaId, i);
-            if (!message.localId.isEmpty() && !byId.contains(message.localId))
-                byId.insert(message.localId, i);
+            for (const QString &id : {message.stanzaId.value_or(QString()), message.localId})
+                if (!id.isEmpty() && referenced.contains(id) && !quoted.contains(id))
+                    quoted.insert(id, i);
         }
     }
 
     const std::optional<qsizetype> dividerRow = newMessagesRow(visible, int(qMin<qint64>(unreadBannerCount_, INT_MAX)));
+    DayKeys dayKeys;
     QList<Row> rows;
     rows.reserve(visible.size());
-    QSet<QString> keys;
     for (qsizetype i = 0; i < visible.size(); ++i) {
         const ChatMessage &message = visible.at(i);
         Row row;
         row.key = keyOf(message);
         row.message = message;
-        // Two records with one id would confuse the diff; keep both rows apart.
-        while (keys.contains(row.key))
-            row.key += QLatin1Char('\'');
-        keys.insert(row.key);
-        const Row *before = current.value(row.key);
-        row.dayKey = before && before->message.timestamp == message.timestamp ? before->dayKey : dayKey(message.timestamp);
+        row.dayKey = dayKeys(message.timestamp);
         row.showsNewMessagesDivider = dividerRow == i;
-        if (refersToAnother(message)) {
-            const QString id = message.replyToStanzaId ? *message.replyToStanzaId : *message.replyToLocalId;
-            const auto found = byId.constFind(id);
-            if (found != byId.cend() && !messages.at(*found).isRetracted) {
+        if (const auto id = referencedId(message)) {
+            const auto found = quoted.constFind(*id);
+            if (found != quoted.cend() && !messages.at(*found).isRetracted) {
                 row.hasQuote = true;
                 row.quoteText = messages.at(*found).body;
                 row.quoteIsOwn = messages.at(*found).isOutgoing;
@@ -132,11 +144,13 @@ QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> 
     return rows;
 }
 
-// Turns the current rows into `next`: removals of rows that left (a run of
-// neighbours at once), then, walking `next` in order, an insertion for a run
-// of new rows, a move for a row found further down and a change for a row
-// whose content differs. Rows that stay in place cost one comparison, so a
-// message at the newest end is one insertion without any search.
+// Turns the current rows into `next`. The rows whose ids stay in place at
+// both ends only get a change signal when they differ; common changes (a new
+// message, an edit, a delivery mark, a deletion) touch only a few rows in
+// between, and only those are matched by id: removals of rows that left (a
+// run of neighbours at once), then, walking `next`, an insertion for a run of
+// new rows, a move for a row found further down, a change for one that
+// differs.
 void MessageListModel::apply(QList<Row> next) {
     const int countBefore = int(rows_.size());
     const bool otherConversation =
@@ -152,65 +166,90 @@ void MessageListModel::apply(QList<Row> next) {
         return;
     }
 
+    const int newCount = int(next.size());
+    const int shorter = qMin(countBefore, newCount);
+    int head = 0;
+    while (head < shorter && rows_[head].key == next[head].key)
+        ++head;
+    int tail = 0;
+    while (tail < shorter - head && rows_[countBefore - 1 - tail].key == next[newCount - 1 - tail].key)
+        ++tail;
+
+    const auto update = [&](int row) {
+        if (!(rows_[row] == next[row])) {
+            rows_[row] = next[row];
+            Q_EMIT dataChanged(index(row), index(row));
+        }
+    };
+    for (int row = 0; row < head; ++row)
+        update(row);
+
+    // The rows in between: old ones are rows_[head, oldEnd), new ones next[head, newEnd).
+    int oldEnd = countBefore - tail;
+    const int newEnd = newCount - tail;
     QSet<QString> nextKeys;
-    nextKeys.reserve(next.size());
-    for (const Row &row : next)
-        nextKeys.insert(row.key);
-    for (int last = int(rows_.size()) - 1; last >= 0; --last) {
+    for (int row = head; row < newEnd; ++row)
+        nextKeys.insert(next[row].key);
+    for (int last = oldEnd - 1; last >= head; --last) {
         if (nextKeys.contains(rows_[last].key))
             continue;
         int first = last;
-        while (first > 0 && !nextKeys.contains(rows_[first - 1].key))
+        while (first > head && !nextKeys.contains(rows_[first - 1].key))
             --first;
         beginRemoveRows(QModelIndex(), first, last);
         rows_.remove(first, last - first + 1);
         endRemoveRows();
+        oldEnd -= last - first + 1;
         last = first;
     }
-
     QSet<QString> present;
-    present.reserve(rows_.size());
-    for (const Row &row : rows_)
-        present.insert(row.key);
-    for (int i = 0; i < int(next.size()); ++i) {
-        if (i < rows_.size() && rows_[i].key == next[i].key) {
-            if (!(rows_[i] == next[i])) {
-                rows_[i] = next[i];
-                Q_EMIT dataChanged(index(i), index(i));
-            }
-            continue;
-        }
-        if (!present.contains(next[i].key)) {
-            int last = i;
-            while (last + 1 < int(next.size()) && !present.contains(next[last + 1].key))
-                ++last;
-            beginInsertRows(QModelIndex(), i, last);
-            if (last == i) {
-                rows_.insert(i, next[i]);
-            } else {
-                QList<Row> merged;
-                merged.reserve(rows_.size() + (last - i + 1));
-                merged.append(rows_.first(i));
-                merged.append(next.mid(i, last - i + 1));
-                merged.append(rows_.sliced(i));
-                rows_ = std::move(merged);
-            }
-            endInsertRows();
-            i = last;
+    for (int row = head; row < oldEnd; ++row)
+        present.insert(rows_[row].key);
+    for (int i = head; i < newEnd; ++i) {
+        if (i < oldEnd && rows_[i].key == next[i].key) {
+            update(i);
             continue;
         }
         // Reordered (a message's time was corrected): the row is further down.
-        int found = i + 1;
-        while (rows_[found].key != next[i].key)
-            ++found;
-        beginMoveRows(QModelIndex(), found, found, QModelIndex(), i);
-        rows_.move(found, i);
-        endMoveRows();
-        if (!(rows_[i] == next[i])) {
-            rows_[i] = next[i];
-            Q_EMIT dataChanged(index(i), index(i));
+        int found = -1;
+        if (present.contains(next[i].key)) {
+            for (int row = i + 1; row < oldEnd && found < 0; ++row)
+                if (rows_[row].key == next[i].key)
+                    found = row;
         }
+        if (found >= 0) {
+            beginMoveRows(QModelIndex(), found, found, QModelIndex(), i);
+            rows_.move(found, i);
+            endMoveRows();
+            update(i);
+            continue;
+        }
+        int last = i;
+        while (last + 1 < newEnd && !present.contains(next[last + 1].key))
+            ++last;
+        beginInsertRows(QModelIndex(), i, last);
+        if (last == i) {
+            rows_.insert(i, next[i]);
+        } else {
+            QList<Row> merged;
+            merged.reserve(rows_.size() + (last - i + 1));
+            merged.append(rows_.first(i));
+            merged.append(next.mid(i, last - i + 1));
+            merged.append(rows_.sliced(i));
+            rows_ = std::move(merged);
+        }
+        endInsertRows();
+        oldEnd += last - i + 1;
+        i = last;
     }
+    // Only records that shared an id leave rows over here.
+    if (oldEnd > newEnd) {
+        beginRemoveRows(QModelIndex(), newEnd, oldEnd - 1);
+        rows_.remove(newEnd, oldEnd - newEnd);
+        endRemoveRows();
+    }
+    for (int row = newEnd; row < newCount; ++row)
+        update(row);
     Q_ASSERT(rows_.size() == next.size());
     if (int(rows_.size()) != countBefore)
         Q_EMIT countChanged();

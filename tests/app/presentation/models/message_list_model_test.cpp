@@ -155,6 +155,18 @@ TEST_F(MessageListModelTest, ThousandsOfRowsTakeOneSignalForANewOrChangedMessage
     EXPECT_EQ(model.rowCount(), 20001);
 }
 
+TEST_F(MessageListModelTest, TwoRecordsWithOneIdStayTwoRows) {
+    const QList<ChatMessage> start{message("c", at(5, 10)), message("b", at(5, 9)), message("a", at(5, 8))};
+    model.setMessages(start);
+    model.setMessages({start[0], message("b", at(5, 9, 30)), start[1], start[2]});
+    EXPECT_EQ(ids(), (QStringList{"c", "b", "b", "a"}));
+    model.setMessages({message("a", at(5, 11)), start[0], start[2]});
+    EXPECT_EQ(ids(), (QStringList{"a", "c", "a"}));
+    model.setMessages(start);
+    EXPECT_EQ(ids(), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(resets.count(), 1);
+}
+
 TEST_F(MessageListModelTest, AnotherConversationReplacesTheRowsAtOnce) {
     model.setMessages(conversation(3));
     clearSpies();
