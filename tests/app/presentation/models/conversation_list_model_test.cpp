@@ -1,7 +1,6 @@
 #include "presentation/models/conversation_list_model.h"
 
-#include <QAbstractItemModelTester>
-#include <QSignalSpy>
+#include "model_change_test.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +22,10 @@ QStringList jidsOf(const ConversationListModel &model) {
     return jids;
 }
 
-class ConversationListModelTest : public ::testing::Test {
+// No state of this model ever resets it, so its reset count is kept.
+class ConversationListModelTest : public ModelChangeTest<ConversationListModel> {
 protected:
-    ConversationListModel model;
-    // Checks every signal the model sends against the model's contract.
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    QSignalSpy resets{&model, &QAbstractItemModel::modelReset};
-    QSignalSpy inserts{&model, &QAbstractItemModel::rowsInserted};
-    QSignalSpy removes{&model, &QAbstractItemModel::rowsRemoved};
-    QSignalSpy moves{&model, &QAbstractItemModel::rowsMoved};
-    QSignalSpy changes{&model, &QAbstractItemModel::dataChanged};
-
-    void clearSpies() {
-        for (QSignalSpy *spy : {&inserts, &removes, &moves, &changes})
-            spy->clear();
-    }
+    void clearSpies() { ModelChangeTest::clearSpies(false); }
 };
 
 TEST_F(ConversationListModelTest, ANewMessageChangesOneRowAndMovesItToTheTop) {

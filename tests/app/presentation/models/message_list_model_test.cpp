@@ -2,9 +2,9 @@
 
 #include "presentation/chat/day_label.h"
 
-#include <QAbstractItemModelTester>
+#include "model_change_test.h"
+
 #include <QDateTime>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -37,22 +37,8 @@ QList<ChatMessage> conversation(int count) {
     return messages;
 }
 
-class MessageListModelTest : public ::testing::Test {
+class MessageListModelTest : public ModelChangeTest<MessageListModel> {
 protected:
-    MessageListModel model;
-    // Checks every signal the model sends against the model's contract.
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    QSignalSpy resets{&model, &QAbstractItemModel::modelReset};
-    QSignalSpy inserts{&model, &QAbstractItemModel::rowsInserted};
-    QSignalSpy removes{&model, &QAbstractItemModel::rowsRemoved};
-    QSignalSpy moves{&model, &QAbstractItemModel::rowsMoved};
-    QSignalSpy changes{&model, &QAbstractItemModel::dataChanged};
-
-    void clearSpies() {
-        for (QSignalSpy *spy : {&resets, &inserts, &removes, &moves, &changes})
-            spy->clear();
-    }
-
     QVariant value(int row, Role role) const { return model.data(model.index(row), role); }
 
     QStringList ids() const {
