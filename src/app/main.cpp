@@ -44,6 +44,10 @@ void closeAccountBeforeExit(ostrel::OstrelApp &root) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Qt picks GStreamer on Linux; the FFmpeg backend records AAC and plays
+    // what peers send without further plugin packages.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("Ostrel"));

@@ -2,6 +2,8 @@
 
 #include "data/local/chat_database_error.h"
 #include "data/local/secure_store.h"
+#include "data/network/xmpp_service.h"
+#include "build_settings.h"
 #include "presentation/chat_bloc.h"
 #include "presentation/models/chat_view_model.h"
 #include "presentation/models/sample_chat.h"
@@ -16,6 +18,16 @@
 namespace ostrel {
 
 namespace {
+
+// The service's user directory as the views read it.
+QCoro::Task<QList<UserSearchResult>> searchDirectory(XmppService &service, QString query) {
+    auto searching = service.searchUsers(std::move(query));
+    const QList<SearchResult> found = co_await std::move(searching);
+    QList<UserSearchResult> results;
+    for (const SearchResult &hit : found)
+        results.append({hit.jid, hit.name.isEmpty() ? std::nullopt : std::optional<QString>(hit.name)});
+    co_return results;
+}
 
 void writeConsoleLine(const QString &line) {
     QTextStream(stdout) << line << Qt::endl;
@@ -162,9 +174,14 @@ QCoro::Task<> OstrelApp::_connectAs(AccountCredentials credentials) {
             chat_->setState(state);
     });
 
-    auto chat = std::make_unique<ChatViewModel>(
-        [&controller](ChatEvent event) { controller.dispatch(std::move(event)); },
-        [&controller] { controller._closeChat(); });
+    XmppService &service = session_->service();
+    auto chat = std::make_unique<ChatViewModel>(ChatViewModel::Services{
+        .dispatch = [&controller](ChatEvent event) { controller.dispatch(std::move(event)); },
+        .closeChat = [&controller] { controller._closeChat(); },
+        .sendChatState = [&service](const QString &jid, const QString &state) { service.sendChatState(jid, state); },
+        .searchUsers = [&service](QString query) { return searchDirectory(service, std::move(query)); },
+        .uploadHost = BuildSettings::uploadService(),
+    });
     chat->setState(controller.state());
     connectedOnce_ = false;
     authFailed_ = false;
@@ -386,17 +403,25 @@ void OstrelApp::_setConnectionError(std::optional<QString> text) {
 void OstrelApp::showSampleShell() {
     sample_ = std::make_unique<SampleChat>(QDateTime::currentMSecsSinceEpoch());
     SampleChat *sample = sample_.get();
-    auto chat = std::make_unique<ChatViewModel>(
-        [this, sample](ChatEvent event) {
-            sample->apply(event);
-            if (chat_)
-                chat_->setState(sample->state());
+    auto chat = std::make_unique<ChatViewModel>(ChatViewModel::Services{
+        .dispatch =
+            [this, sample](ChatEvent event) {
+                sample->apply(event);
+                if (chat_)
+                    chat_->setState(sample->state());
+            },
+        .closeChat =
+            [this, sample] {
+                sample->closeChat();
+                if (chat_)
+                    chat_->setState(sample->state());
+            },
+        .sendChatState = [](const QString &, const QString &) {},
+        .searchUsers = [sample](QString query) -> QCoro::Task<QList<UserSearchResult>> {
+            co_return sample->searchUsers(query);
         },
-        [this, sample] {
-            sample->closeChat();
-            if (chat_)
-                chat_->setState(sample->state());
-        });
+        .uploadHost = QString(),
+    });
     chat->setState(sample->state());
     _setBooting(false);
     _setConnecting(false);
@@ -414,6 +439,14 @@ void OstrelApp::showLogin() {
     _setConnecting(false);
     _setLoginError(std::nullopt);
     _setConnectionError(std::nullopt);
+}
+
+void OstrelApp::setSamplePeerTyping(const QString &jid, bool typing) {
+    if (!sample_)
+        return;
+    sample_->setPeerTyping(jid, typing);
+    if (chat_)
+        chat_->setState(sample_->state());
 }
 
 void OstrelApp::setSampleConnecting(bool connecting) {

@@ -103,6 +103,8 @@ public:
     // made-up conversations, or the login screen, without an account.
     Q_INVOKABLE void showSampleShell();
     Q_INVOKABLE void showLogin();
+    // The sample peer starts or stops typing.
+    Q_INVOKABLE void setSamplePeerTyping(const QString &jid, bool typing);
     Q_INVOKABLE void setSampleConnecting(bool connecting);
     Q_INVOKABLE void setSampleLoginError(const QString &text);
     Q_INVOKABLE void setSampleConnectionError(const QString &text);

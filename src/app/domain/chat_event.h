@@ -106,6 +106,12 @@ struct CreateChat {
     bool operator==(const CreateChat &) const = default;
 };
 
+// The open conversation's list reached its oldest loaded message: load the
+// next older page.
+struct LoadOlderMessages {
+    bool operator==(const LoadOlderMessages &) const = default;
+};
+
 struct SelectChat {
     QString jid{};
     bool operator==(const SelectChat &) const = default;
@@ -113,6 +119,7 @@ struct SelectChat {
 
 using ChatEvent = std::variant<ConnectionChanged, XmppEventReceived, SetOwnPresence, RetryMessage,
                                DeleteConversation, DeleteMessage, EditMessage, CancelReply, StartEdit,
-                               ReplyMessage, SendMedia, SendVoiceMessage, SendMessage, CreateChat, SelectChat>;
+                               ReplyMessage, SendMedia, SendVoiceMessage, SendMessage, CreateChat, SelectChat,
+                               LoadOlderMessages>;
 
 } // namespace ostrel

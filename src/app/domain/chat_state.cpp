@@ -30,6 +30,7 @@ ChatState ChatState::copyWith(const ChatStateChanges &changes) const {
     replaceIfGiven(next.rosterEpoch, changes.rosterEpoch);
     replaceIfGiven(next.messagesEpoch, changes.messagesEpoch);
     replaceIfGiven(next.unreadBannerCount, changes.unreadBannerCount);
+    replaceIfGiven(next.hasOlderMessages, changes.hasOlderMessages);
     if (changes.clearActive) {
         next.activeChatJid.reset();
         next.unreadBannerCount = 0;

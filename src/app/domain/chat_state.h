@@ -24,7 +24,8 @@ struct ChatState {
     QList<ChatSession> sessions{};
     // Bare JID of the open conversation.
     std::optional<QString> activeChatJid{};
-    // Messages of the open conversation, as the store delivers them.
+    // The newest visible messages of the open conversation, newest first: a
+    // window of a page or more, as the store delivers it.
     QList<ChatMessage> activeMessages{};
     std::optional<ChatMessage> replyingTo{};
     // The own message being corrected.
@@ -37,6 +38,9 @@ struct ChatState {
     // Unread count of the open conversation when it was opened; places the
     // divider above the first unread message.
     qint64 unreadBannerCount = 0;
+    // The loaded messages are a window of the newest ones and older ones may
+    // exist beyond it.
+    bool hasOlderMessages = false;
 
     // A copy with the given fields replaced. A field that is not given keeps
     // its value; only the clear flags can make an optional field absent, and
@@ -60,6 +64,7 @@ struct ChatStateChanges {
     std::optional<qint64> rosterEpoch{};
     std::optional<qint64> messagesEpoch{};
     std::optional<qint64> unreadBannerCount{};
+    std::optional<bool> hasOlderMessages{};
     // Closes the conversation: no activeChatJid and an unreadBannerCount of 0.
     bool clearActive = false;
     bool clearReplyingTo = false;

@@ -322,6 +322,10 @@ QCoro::Task<> ChatBloc::_on(SelectChat event) {
     co_await std::move(selecting);
 }
 
+QCoro::Task<> ChatBloc::_on(LoadOlderMessages) {
+    co_return;
+}
+
 // Conversations.
 
 QCoro::Task<> ChatBloc::_selectChat(QString jid) {

@@ -70,6 +70,7 @@ private:
     QCoro::Task<> _on(SendMessage event);
     QCoro::Task<> _on(CreateChat event);
     QCoro::Task<> _on(SelectChat event);
+    QCoro::Task<> _on(LoadOlderMessages event);
 
     QCoro::Task<> _selectChat(QString jid);
     QCoro::Task<> _markRead(QString jid);

@@ -10,6 +10,9 @@ void registerQmlTypes(QQmlEngine &engine) {
     registerFooterQmlTypes(engine);
     registerLoginQmlTypes(engine);
     registerSmileysQmlTypes(engine);
+    registerComposerQmlTypes(engine);
+    registerMediaQmlTypes(engine);
+    registerSearchQmlTypes(engine);
 }
 
 } // namespace ostrel

@@ -19,5 +19,8 @@ void registerFooterQmlTypes(QQmlEngine &engine);
 void registerLoginQmlTypes(QQmlEngine &engine);
 void registerModelsQmlTypes(QQmlEngine &engine);
 void registerSmileysQmlTypes(QQmlEngine &engine);
+void registerComposerQmlTypes(QQmlEngine &engine);
+void registerMediaQmlTypes(QQmlEngine &engine);
+void registerSearchQmlTypes(QQmlEngine &engine);
 
 } // namespace ostrel

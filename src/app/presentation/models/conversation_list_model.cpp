@@ -1,6 +1,7 @@
 #include "presentation/models/conversation_list_model.h"
 
 #include "domain/status_catalogue.h"
+#include "presentation/models/peer_status_text.h"
 #include "presentation/models/roster_text.h"
 #include "presentation/status_pictures.h"
 
@@ -121,15 +122,24 @@ QVariant ConversationListModel::valueOf(const Row &row, int role) const {
         return qint64(session.unreadCount);
     case TimeTextRole:
         return session.lastMessage.value_or(QString()).isEmpty() ? QString() : rosterTime(session.lastActivityAt);
-    case StatusPictureRole: {
-        if (!session.isOnline)
-            return standardStatusIcon(QStringLiteral("offline"));
-        const auto status = standardStatusById(session.standardId);
-        return standardIconById(status ? status->id
-                                       : resolveStandardStatus(session.show, session.statusText).id);
-    }
+    case StatusPictureRole:
+        return presencePicture(session);
     case SelectedRole:
         return row.selected;
+    case StatusTextRole:
+        return presenceText(session);
+    case HasXStatusRole:
+        return !row.isSelf && xStatusInlineOf(session, false).shown;
+    case XStatusPictureRole:
+        return row.isSelf ? QString() : xStatusInlineOf(session, false).picture;
+    case BirthdayRole:
+        return !row.isSelf && session.xstatusBirthday;
+    case XStatusTitleRole:
+        return row.isSelf ? QString() : xStatusInlineOf(session, false).title;
+    case XStatusDescRole:
+        return row.isSelf ? QString() : xStatusInlineOf(session, false).description;
+    case XStatusHoverRole:
+        return row.isSelf ? QString() : xStatusInlineOf(session, false).hoverText;
     default:
         return {};
     }
@@ -147,6 +157,13 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const {
         {TimeTextRole, "timeText"},
         {StatusPictureRole, "statusPicture"},
         {SelectedRole, "selected"},
+        {StatusTextRole, "statusText"},
+        {HasXStatusRole, "hasXStatus"},
+        {XStatusPictureRole, "xStatusPicture"},
+        {BirthdayRole, "birthday"},
+        {XStatusTitleRole, "xStatusTitle"},
+        {XStatusDescRole, "xStatusDesc"},
+        {XStatusHoverRole, "xStatusHover"},
     };
 }
 

@@ -31,6 +31,15 @@ public:
         TimeTextRole,
         StatusPictureRole,
         SelectedRole,
+        // The presence dot's hint: the status title, "В сети" or "offline".
+        StatusTextRole,
+        // The inline X-status beside the title.
+        HasXStatusRole,
+        XStatusPictureRole,
+        BirthdayRole,
+        XStatusTitleRole,
+        XStatusDescRole,
+        XStatusHoverRole,
     };
     Q_ENUM(Role)
 

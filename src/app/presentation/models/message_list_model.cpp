@@ -5,9 +5,11 @@
 #include "presentation/chat/day_label.h"
 #include "presentation/chat/message_dividers.h"
 #include "presentation/chat/message_links.h"
+#include "presentation/chat/message_text_runs.h"
 #include "presentation/models/roster_text.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QHash>
 #include <QSet>
 
@@ -17,6 +19,42 @@ namespace {
 
 QString keyOf(const ChatMessage &message) {
     return message.localId.isEmpty() ? QStringLiteral("id:%1").arg(message.id) : message.localId;
+}
+
+// How long an arrival and an edit flash stay marked.
+constexpr int kArrivalMs = 360;
+constexpr int kEditFlashMs = 420;
+
+QString runKindName(MessageTextRun::Kind kind) {
+    switch (kind) {
+    case MessageTextRun::Kind::Link:
+        return QStringLiteral("link");
+    case MessageTextRun::Kind::Smiley:
+        return QStringLiteral("smiley");
+    case MessageTextRun::Kind::Text:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
+QVariantList textRunsOf(const QString &body) {
+    QVariantList runs;
+    for (const MessageTextRun &run : messageTextRuns(body)) {
+        const bool smiley = run.kind == MessageTextRun::Kind::Smiley;
+        runs.append(QVariantMap{{QStringLiteral("kind"), runKindName(run.kind)},
+                                {QStringLiteral("text"), smiley ? QString() : run.text},
+                                {QStringLiteral("url"), run.url},
+                                {QStringLiteral("code"), smiley ? run.text : QString()}});
+    }
+    return runs;
+}
+
+bool hasSmileys(const QString &body) {
+    if (!body.contains(QLatin1Char(':')))
+        return false;
+    const QList<MessageTextRun> runs = messageTextRuns(body);
+    return std::any_of(runs.cbegin(), runs.cend(),
+                       [](const MessageTextRun &run) { return run.kind == MessageTextRun::Kind::Smiley; });
 }
 
 QString kindName(AttachmentKind kind) {
@@ -66,7 +104,57 @@ void MessageListModel::setMessages(const QList<ChatMessage> &newestFirst) {
     if (newestFirst == messages_)
         return;
     messages_ = newestFirst;
-    apply(rowsFor(messages_));
+    visible_ = visibleMessages(messages_, activeChatJid_);
+    startTimers(animations_.update(activeChatJid_, visible_));
+    rebuild();
+}
+
+void MessageListModel::setActiveChatJid(const QString &chatJid) {
+    activeChatJid_ = chatJid;
+}
+
+void MessageListModel::setPeerName(const QString &name) {
+    if (name == peerName_)
+        return;
+    peerName_ = name;
+    if (!rows_.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {SenderRole, AvatarInitialRole, ReplyQuoteSenderRole});
+}
+
+void MessageListModel::setAttachmentOpenable(std::function<bool(const QString &)> openable) {
+    attachmentOpenable_ = std::move(openable);
+}
+
+void MessageListModel::startTimers(const MessageAnimations::Timers &timers) {
+    if (const auto id = timers.clearArrival)
+        QTimer::singleShot(kArrivalMs, this, [this, id = *id] { finishArrival(id); });
+    if (const auto id = timers.clearEdited)
+        QTimer::singleShot(kEditFlashMs, this, [this, id = *id] { finishEditFlash(id); });
+}
+
+void MessageListModel::finishArrival(const QString &messageId) {
+    if (animations_.arrivalId() != messageId)
+        return;
+    animations_.clearArrival(messageId);
+    rebuild();
+}
+
+void MessageListModel::finishEditFlash(const QString &messageId) {
+    if (animations_.editedId() != messageId)
+        return;
+    animations_.clearEdited(messageId);
+    rebuild();
+}
+
+void MessageListModel::finishExit(const QString &messageId) {
+    if (!animations_.exiting().contains(messageId))
+        return;
+    animations_.finishExit(messageId);
+    rebuild();
+}
+
+void MessageListModel::rebuild() {
+    apply(rowsFor(messages_, rowsWithExiting(visible_, animations_.exiting())));
 }
 
 void MessageListModel::setOwnJid(const std::optional<QString> &ownJid) {
@@ -82,7 +170,7 @@ void MessageListModel::setUnreadBannerCount(qint64 count) {
     if (count == unreadBannerCount_)
         return;
     unreadBannerCount_ = count;
-    apply(rowsFor(messages_));
+    rebuild();
 }
 
 QString MessageListModel::ownInitial() const {
@@ -94,17 +182,20 @@ QString MessageListModel::ownInitial() const {
 // diff sees a row change whenever what the row draws changes. One pass over
 // the list without hashing every message: day keys come from the local day
 // the previous message fell in, quotes from an index of the referenced ids.
-QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> &messages) const {
-    QList<ChatMessage> visible;
-    visible.reserve(messages.size());
+// `drawn` is the visible messages with the exiting copies among them.
+QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> &messages,
+                                                       const QList<ChatMessage> &drawn) const {
+    const QMap<QString, ChatMessage> &exiting = animations_.exiting();
+    // Exiting copies are the drawn messages that are no longer visible.
+    QSet<QString> stillVisible;
+    if (!exiting.isEmpty())
+        for (const ChatMessage &message : visible_)
+            if (exiting.contains(message.localId))
+                stillVisible.insert(message.localId);
     QSet<QString> referenced;
-    for (const ChatMessage &message : messages) {
-        if (message.isRetracted)
-            continue;
-        visible.append(message);
+    for (const ChatMessage &message : drawn)
         if (const auto id = referencedId(message))
             referenced.insert(*id);
-    }
 
     // The same rule as quotedMessage: the first loaded message, retracted ones
     // included, whose stanza id or local id is the referenced id.
@@ -118,17 +209,22 @@ QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> 
         }
     }
 
-    const std::optional<qsizetype> dividerRow = newMessagesRow(visible, int(qMin<qint64>(unreadBannerCount_, INT_MAX)));
+    const std::optional<qsizetype> dividerRow = newMessagesRow(drawn, int(qMin<qint64>(unreadBannerCount_, INT_MAX)));
     DayKeys dayKeys;
     QList<Row> rows;
-    rows.reserve(visible.size());
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const ChatMessage &message = visible.at(i);
+    rows.reserve(drawn.size());
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const ChatMessage &message = drawn.at(i);
         Row row;
         row.key = keyOf(message);
         row.message = message;
         row.dayKey = dayKeys(message.timestamp);
-        row.showsNewMessagesDivider = dividerRow == i;
+        // A message that went away only collapses: it takes no divider and
+        // plays nothing else.
+        row.exiting = exiting.contains(message.localId) && !stillVisible.contains(message.localId);
+        row.showsNewMessagesDivider = dividerRow == i && !row.exiting;
+        row.arriving = !row.exiting && animations_.arrivalId() == message.localId;
+        row.editFlash = !row.exiting && animations_.editedId() == message.localId;
         if (const auto id = referencedId(message)) {
             const auto found = quoted.constFind(*id);
             if (found != quoted.cend() && !messages.at(*found).isRetracted) {
@@ -140,7 +236,7 @@ QList<MessageListModel::Row> MessageListModel::rowsFor(const QList<ChatMessage> 
         rows.append(std::move(row));
     }
     for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i].startsNewDay = i == rows.size() - 1 || rows[i].dayKey != rows[i + 1].dayKey;
+        rows[i].startsNewDay = !rows[i].exiting && (i == rows.size() - 1 || rows[i].dayKey != rows[i + 1].dayKey);
     return rows;
 }
 
@@ -308,6 +404,26 @@ QVariant MessageListModel::valueOf(const Row &row, int role) const {
         return row.quoteText;
     case ReplyQuoteIsOwnRole:
         return row.quoteIsOwn;
+    case ReplyQuoteSenderRole:
+        return row.hasQuote ? (row.quoteIsOwn ? QStringLiteral("you") : peerName_) : QString();
+    case SenderRole:
+        return message.isOutgoing ? QStringLiteral("you") : peerName_;
+    case AvatarInitialRole:
+        return message.isOutgoing ? ownInitial() : initialOf(peerName_);
+    case AttachmentMimeRole:
+        return message.attachmentMime.value_or(QString());
+    case AttachmentOpenableRole:
+        return !attachment.isEmpty() && attachmentOpenable_ && attachmentOpenable_(attachment);
+    case TextRunsRole:
+        return textRunsOf(message.body);
+    case HasSmileysRole:
+        return hasSmileys(message.body);
+    case ArrivingRole:
+        return row.arriving;
+    case EditFlashRole:
+        return row.editFlash;
+    case ExitingRole:
+        return row.exiting;
     default:
         return {};
     }
@@ -333,6 +449,16 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
         {HasReplyQuoteRole, "hasReplyQuote"},
         {ReplyQuoteTextRole, "replyQuoteText"},
         {ReplyQuoteIsOwnRole, "replyQuoteIsOwn"},
+        {ReplyQuoteSenderRole, "replyQuoteSender"},
+        {SenderRole, "sender"},
+        {AvatarInitialRole, "avatarInitial"},
+        {AttachmentMimeRole, "attachmentMime"},
+        {AttachmentOpenableRole, "attachmentOpenable"},
+        {TextRunsRole, "textRuns"},
+        {HasSmileysRole, "hasSmileys"},
+        {ArrivingRole, "arriving"},
+        {EditFlashRole, "editFlash"},
+        {ExitingRole, "exiting"},
     };
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "domain/chat_message.h"
+#include "presentation/chat/message_animations.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ostrel {
@@ -17,6 +19,10 @@ namespace ostrel {
 // insertions and changes of the rows that differ, so delegates keep their
 // identity and a new message costs one inserted row. The model is reset only
 // for the first messages or another conversation.
+//
+// The model also decides the rows' animations: the newest message arriving,
+// an edited message flashing, and a message that went away staying as an
+// exiting row until its collapse finishes (finishExit).
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -43,6 +49,23 @@ public:
         HasReplyQuoteRole,
         ReplyQuoteTextRole,
         ReplyQuoteIsOwnRole,
+        // "you" for the quoted own message, else the peer's name.
+        ReplyQuoteSenderRole,
+        // "you" for own messages, else the peer's name.
+        SenderRole,
+        AvatarInitialRole,
+        AttachmentMimeRole,
+        // Whether a click may hand the attachment to the system's opener.
+        AttachmentOpenableRole,
+        // The body in pieces for inline drawing: a list of
+        // {kind: "text" | "link" | "smiley", text, url, code}.
+        TextRunsRole,
+        HasSmileysRole,
+        // Animations: the newest message just arrived, the message was just
+        // edited, the message is gone and its row collapses out.
+        ArrivingRole,
+        EditFlashRole,
+        ExitingRole,
     };
     Q_ENUM(Role)
 
@@ -51,6 +74,13 @@ public:
     // The conversation's messages as the chat state holds them (newest
     // first); retracted ones are kept only for reply quotes.
     void setMessages(const QList<ChatMessage> &newestFirst);
+    // The open conversation: only its messages are shown (all when none), and
+    // another one starts the animations afresh.
+    void setActiveChatJid(const QString &chatJid);
+    // The peer's name for the sender lines and avatars.
+    void setPeerName(const QString &name);
+    // Whether a click may open an attachment address.
+    void setAttachmentOpenable(std::function<bool(const QString &)> openable);
     void setOwnJid(const std::optional<QString> &ownJid);
     // The open conversation's unread count when it was opened: places the
     // "New messages" divider.
@@ -67,6 +97,11 @@ public:
     // The row of a message id, -1 when it is not shown.
     Q_INVOKABLE int rowOf(const QString &messageId) const;
 
+    // A row's animation ended before its timer did, or its collapse finished.
+    void finishArrival(const QString &messageId);
+    void finishEditFlash(const QString &messageId);
+    void finishExit(const QString &messageId);
+
 Q_SIGNALS:
     void countChanged();
     void ownInitialChanged();
@@ -81,17 +116,27 @@ private:
         bool hasQuote = false;
         QString quoteText;
         bool quoteIsOwn = false;
+        bool arriving = false;
+        bool editFlash = false;
+        bool exiting = false;
 
         bool operator==(const Row &) const = default;
     };
 
-    QList<Row> rowsFor(const QList<ChatMessage> &messages) const;
+    QList<Row> rowsFor(const QList<ChatMessage> &messages, const QList<ChatMessage> &drawn) const;
+    void rebuild();
     void apply(QList<Row> next);
     QVariant valueOf(const Row &row, int role) const;
+    void startTimers(const MessageAnimations::Timers &timers);
 
     QList<ChatMessage> messages_;
+    QList<ChatMessage> visible_;
+    QString activeChatJid_;
+    QString peerName_;
     std::optional<QString> ownJid_;
     qint64 unreadBannerCount_ = 0;
+    std::function<bool(const QString &)> attachmentOpenable_;
+    MessageAnimations animations_;
     QList<Row> rows_;
 };
 

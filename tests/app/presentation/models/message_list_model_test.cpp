@@ -39,6 +39,13 @@ QList<ChatMessage> conversation(int count) {
 
 class MessageListModelTest : public ModelChangeTest<MessageListModel> {
 protected:
+    // Another conversation in between forgets the rows and their animations.
+    void startOver() {
+        model.setActiveChatJid(QStringLiteral("elsewhere@x"));
+        model.setMessages({});
+        model.setActiveChatJid(QString());
+    }
+
     QVariant value(int row, Role role) const { return model.data(model.index(row), role); }
 
     QStringList ids() const {
@@ -89,8 +96,9 @@ TEST_F(MessageListModelTest, EachKindOfChangeIsTheRowSignalOfThatChange) {
          {"insert 3-4", "change 2"}, {"c", "b", "a", "y", "x"}},
         {"an edit", {start[0], edited, start[2]}, {"change 1"}, {"c", "b", "a"}},
         {"a delivery mark", {delivered, start[1], start[2]}, {"change 0"}, {"c", "b", "a"}},
-        {"a deletion", {start[0], start[2]}, {"remove 1-1"}, {"c", "a"}},
-        {"a retraction", {start[0], retracted, start[2]}, {"remove 1-1"}, {"c", "a"}},
+        // A message that goes away first collapses, then its row leaves.
+        {"a deletion", {start[0], start[2]}, {"change 1", "remove 1-1"}, {"c", "a"}},
+        {"a retraction", {start[0], retracted, start[2]}, {"change 1", "remove 1-1"}, {"c", "a"}},
         {"a corrected time", {corrected, start[0], start[1]}, {"move 2>0", "change 0", "change 2"}, {"a", "c", "b"}},
         {"nothing", start, {}, {"c", "b", "a"}},
     };
@@ -99,10 +107,50 @@ TEST_F(MessageListModelTest, EachKindOfChangeIsTheRowSignalOfThatChange) {
         model.setMessages(start);
         clearSpies();
         model.setMessages(c.next);
+        model.finishExit("b");
         EXPECT_EQ(signalsSeen(), c.expectedSignals);
         EXPECT_EQ(ids(), c.expectedIds);
-        model.setMessages({});
+        startOver();
     }
+}
+
+TEST_F(MessageListModelTest, TheNewestMessageArrivesAndAnEditFlashesWhileAGoneOneCollapses) {
+    const QList<ChatMessage> start{message("b", at(5, 9)), message("a", at(5, 8))};
+    model.setMessages({start[1]});
+    model.setMessages(start); // from one message to two: the new newest arrives
+    EXPECT_TRUE(value(0, Role::ArrivingRole).toBool());
+    model.finishArrival("b");
+    EXPECT_FALSE(value(0, Role::ArrivingRole).toBool());
+
+    ChatMessage edited = start[1];
+    edited.body = "corrected";
+    model.setMessages({start[0], edited});
+    EXPECT_TRUE(value(1, Role::EditFlashRole).toBool());
+    EXPECT_FALSE(value(0, Role::EditFlashRole).toBool());
+
+    model.setMessages({edited}); // "b" deleted elsewhere
+    EXPECT_EQ(ids(), (QStringList{"b", "a"}));
+    EXPECT_TRUE(value(0, Role::ExitingRole).toBool());
+    EXPECT_FALSE(value(0, Role::StartsNewDayRole).toBool());
+    model.finishExit("b");
+    EXPECT_EQ(ids(), QStringList{"a"});
+}
+
+TEST_F(MessageListModelTest, RowsNameTheSenderAndCutTheirTextIntoLinksAndSmileys) {
+    model.setOwnJid(QStringLiteral("alice@x"));
+    model.setPeerName(QStringLiteral("Bob"));
+    model.setMessages({message("b", at(5, 9), true, "see https://x.org :smile:"), message("a", at(5, 8))});
+    EXPECT_EQ(value(0, Role::SenderRole).toString(), "you");
+    EXPECT_EQ(value(0, Role::AvatarInitialRole).toString(), "A");
+    EXPECT_EQ(value(1, Role::SenderRole).toString(), "Bob");
+    EXPECT_EQ(value(1, Role::AvatarInitialRole).toString(), "B");
+    EXPECT_TRUE(value(0, Role::HasSmileysRole).toBool());
+    EXPECT_FALSE(value(1, Role::HasSmileysRole).toBool());
+    QStringList kinds;
+    for (const QVariant &run : value(0, Role::TextRunsRole).toList())
+        kinds.append(run.toMap().value("kind").toString() + ":" + run.toMap().value("text").toString() +
+                     run.toMap().value("code").toString());
+    EXPECT_EQ(kinds, (QStringList{"text:see ", "link:https://x.org", "text: ", "smiley:smile"}));
 }
 
 TEST_F(MessageListModelTest, RowsShowTheEditedTextAndTheirDeliveryStatus) {
