@@ -140,6 +140,10 @@ Item {
             }
             tryVerify(() => item.loaded, 5000)
             verify(!child(frame, "loadingSpinner").visible)
+            // Opened paused, the square clip shows its first picture at the
+            // frame's width.
+            tryCompare(picture, "height", 280, 5000)
+            verify(!item.playing)
             compare(child(frame, "positionText").text, "00:00")
             const play = child(frame, "playButton")
             compare(play.Accessible.name, "Play")

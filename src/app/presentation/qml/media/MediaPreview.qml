@@ -55,6 +55,13 @@ Item {
                 root.duration = player.duration / 1000
         }
         onErrorOccurred: root.failed = true
+        // A video opens paused rather than stopped, so that its first
+        // picture shows before it plays.
+        onMediaStatusChanged: {
+            if (root.isVideo && player.mediaStatus === MediaPlayer.LoadedMedia
+                    && player.playbackState === MediaPlayer.StoppedState)
+                player.pause()
+        }
     }
 
     Loader {

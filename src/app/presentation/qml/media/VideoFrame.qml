@@ -22,13 +22,17 @@ Rectangle {
     signal toggleRequested()
     signal seekRequested(real fraction)
 
+    // Black around the picture, wide enough to keep it inside the rounded
+    // corners.
+    readonly property real inset: 4
     // The picture at the frame's width, kept within sensible bounds for very
     // wide or very tall videos.
     readonly property real pictureHeight: {
         const source = output.sourceRect
         if (source.width <= 0 || source.height <= 0)
             return 160
-        return Math.max(120, Math.min(360, width * source.height / source.width))
+        const fitted = (width - 2 * inset) * source.height / source.width + 2 * inset
+        return Math.max(120, Math.min(360, fitted))
     }
 
     implicitWidth: 280
@@ -57,14 +61,10 @@ Rectangle {
                 color: "black"
             }
 
-            // Inset just enough for the picture to stay inside the rounded
-            // corners.
             VideoOutput {
                 id: output
                 anchors.fill: parent
-                anchors.leftMargin: 4
-                anchors.rightMargin: 4
-                anchors.topMargin: 4
+                anchors.margins: root.inset
                 visible: root.loaded
                 fillMode: VideoOutput.PreserveAspectFit
             }
