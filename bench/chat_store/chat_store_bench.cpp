@@ -264,10 +264,13 @@ void BM_WatchDelivery(benchmark::State &state) {
     auto db = store.open();
     QEventLoop loop;
     qsizetype delivered = 0;
-    ostrel::ChatWatch watch = db->watchMessages(jid, [&](const QList<ChatMessage> &list) {
-        delivered = list.size();
-        loop.quit();
-    });
+    QList<ChatMessage> shown;
+    ostrel::MessageWindowWatch watch =
+        db->watchMessages(jid, ChatDatabase::kMessagePageLimit, [&](const ostrel::MessageWindowChange &change) {
+            change.applyTo(shown);
+            delivered = shown.size();
+            loop.quit();
+        });
     loop.exec(); // the delivery on subscription
     std::vector<double> times;
     for (auto _ : state) {

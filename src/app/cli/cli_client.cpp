@@ -265,7 +265,9 @@ QCoro::Task<ExitCode> CliClient::_send() {
     for (const ChatMessage &message : co_await std::move(reading))
         known.insert(message.localId);
     QList<ChatMessage> current;
-    ChatWatch watch = database.watchMessages(peer, [&current](const QList<ChatMessage> &messages) { current = messages; });
+    // The sent message is among the newest: one page of them is enough.
+    MessageWindowWatch watch = database.watchMessages(peer, ChatDatabase::kMessagePageLimit,
+                                                      [&current](const MessageWindowChange &change) { change.applyTo(current); });
     QSet<QString> acknowledged;
     ClientHandler acks(service.client()->addEventHandler(QStringLiteral("ackedStanza"), [&acknowledged](const std::any &data) {
         if (const auto *packet = std::any_cast<vexal::PacketPtr>(&data)) {
@@ -340,6 +342,17 @@ QCoro::Task<ExitCode> CliClient::_history() {
     }
     auto loading = _waitForQuiet(kSettleQuiet, kSettleLimit);
     co_await std::move(loading);
+    // The controller holds a window of the newest messages: widen it page by
+    // page until it holds the whole conversation.
+    while (controller.state().hasOlderMessages) {
+        const qint64 epoch = controller.state().messagesEpoch;
+        controller.dispatch(LoadOlderMessages{});
+        auto growing = _waitFor([&] { return controller.state().messagesEpoch != epoch; }, kStepLimit);
+        if (!co_await std::move(growing)) {
+            _report(QStringLiteral("older messages with %1 did not load").arg(peer));
+            co_return ExitCode::failure;
+        }
+    }
     const auto messages = controller.state().activeMessages; // newest first
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)
         output_.writeLine(messageToJson(*it));

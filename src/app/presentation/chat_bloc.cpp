@@ -27,10 +27,11 @@ const QString kOnlineShow = QStringLiteral("online");
 
 // The name of an event for log lines; in the order of the ChatEvent variant.
 QString eventName(const ChatEvent &event) {
-    static const std::array<const char *, 15> names = {
-        "ConnectionChanged", "XmppEventReceived", "SetOwnPresence", "RetryMessage", "DeleteConversation",
-        "DeleteMessage",     "EditMessage",       "CancelReply",    "StartEdit",    "ReplyMessage",
-        "SendMedia",         "SendVoiceMessage",  "SendMessage",    "CreateChat",   "SelectChat",
+    static const std::array<const char *, 16> names = {
+        "ConnectionChanged", "XmppEventReceived", "SetOwnPresence",   "RetryMessage", "DeleteConversation",
+        "DeleteMessage",     "EditMessage",       "CancelReply",      "StartEdit",    "ReplyMessage",
+        "SendMedia",         "SendVoiceMessage",  "SendMessage",      "CreateChat",   "SelectChat",
+        "LoadOlderMessages",
     };
     static_assert(std::variant_size_v<ChatEvent> == names.size());
     return QString::fromLatin1(names[event.index()]);
@@ -201,6 +202,7 @@ QCoro::Task<> ChatBloc::_on(DeleteConversation) {
     service_.setActiveConversation(std::nullopt);
     _detach(database_.setLastActiveChat(std::nullopt), QStringLiteral("forgetting the last conversation"));
     stream_.emit(state().copyWith({.activeMessages = QList<ChatMessage>{},
+                                   .hasOlderMessages = false,
                                    .clearActive = true,
                                    .clearReplyingTo = true,
                                    .clearEditing = true}));
@@ -323,6 +325,11 @@ QCoro::Task<> ChatBloc::_on(SelectChat event) {
 }
 
 QCoro::Task<> ChatBloc::_on(LoadOlderMessages) {
+    // One page at a time: asking again before it arrived adds nothing.
+    if (!state().activeChatJid || !state().hasOlderMessages || loadingOlder_)
+        co_return;
+    loadingOlder_ = true;
+    messagesWatch_.grow(ChatDatabase::kMessagePageLimit);
     co_return;
 }
 
@@ -339,9 +346,13 @@ QCoro::Task<> ChatBloc::_selectChat(QString jid) {
     QList<ChatMessage> messages = co_await std::move(loading);
     if (alive.expired() || selectionGeneration_ != generation)
         co_return;
+    // A full page may have older messages behind it; the watch's first
+    // delivery tells for sure.
+    const bool mayHaveOlder = messages.size() >= ChatDatabase::kMessagePageLimit;
     stream_.emit(state().copyWith({.activeChatJid = jid,
                                    .activeMessages = std::move(messages),
                                    .unreadBannerCount = banner,
+                                   .hasOlderMessages = mayHaveOlder,
                                    .clearReplyingTo = true,
                                    .clearEditing = true}));
     service_.setActiveConversation(jid);
@@ -391,6 +402,7 @@ void ChatBloc::_closeChat() {
     }
     messagesWatch_.cancel();
     stream_.emit(state().copyWith({.activeMessages = QList<ChatMessage>{},
+                                   .hasOlderMessages = false,
                                    .clearActive = true,
                                    .clearReplyingTo = true,
                                    .clearEditing = true}));
@@ -399,9 +411,17 @@ void ChatBloc::_closeChat() {
 }
 
 void ChatBloc::_watchMessages(const QString &jid) {
-    messagesWatch_ = database_.watchMessages(jid, [this](const QList<ChatMessage> &messages) {
-        stream_.emit(state().copyWith({.activeMessages = messages, .messagesEpoch = state().messagesEpoch + 1}));
-    });
+    loadingOlder_ = false;
+    messagesWatch_ = database_.watchMessages(jid, ChatDatabase::kMessagePageLimit,
+                                             [this](const MessageWindowChange &change) {
+                                                 loadingOlder_ = false;
+                                                 QList<ChatMessage> messages = state().activeMessages;
+                                                 change.applyTo(messages);
+                                                 stream_.emit(state().copyWith(
+                                                     {.activeMessages = std::move(messages),
+                                                      .messagesEpoch = state().messagesEpoch + 1,
+                                                      .hasOlderMessages = change.hasOlder}));
+                                             });
 }
 
 QCoro::Task<> ChatBloc::_refreshSessions() {

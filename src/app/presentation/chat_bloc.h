@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/chat_watch.h"
+#include "data/local/message_window_watch.h"
 #include "data/network/presence_prefs.h"
 #include "domain/chat_event.h"
 #include "domain/chat_state.h"
@@ -24,7 +25,8 @@ class WindowFocus;
 
 // The controller between the views and the rest of one account: turns each
 // ChatEvent into calls on the messaging service and the chat store, mirrors
-// the stored conversation list and the open conversation's messages into the
+// the stored conversation list and a window of the open conversation's newest
+// messages (one page, growing a page at a time on LoadOlderMessages) into the
 // published ChatState, restores and publishes the own presence, and decides
 // which incoming messages deserve a local notification.
 //
@@ -98,12 +100,15 @@ private:
     StateStream<ChatState> stream_;
     OwnPresence ownPresence_{};
     ChatWatch sessionsWatch_;
-    ChatWatch messagesWatch_;
+    // The open conversation's window of newest messages.
+    MessageWindowWatch messagesWatch_;
     StateStreamSubscription eventsSubscription_;
     StateStreamSubscription stateSubscription_;
     // Bumped by every selection and close: the latest one wins over earlier
     // selections still waiting for the store.
     qint64 selectionGeneration_ = 0;
+    // A page of older messages was asked for and has not arrived yet.
+    bool loadingOlder_ = false;
     // Work resumed after a wait checks this before touching the controller.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -88,6 +88,7 @@ TEST(ChatStateCopyWith, FollowsTheCopyRules) {
              s.messagesEpoch = 12;
              s.unreadBannerCount = 0;
          }},
+        {"older messages flag", {.hasOlderMessages = true}, [](ChatState &s) { s.hasOlderMessages = true; }},
         {"clearActive drops the conversation and the banner, even when given",
          {.activeChatJid = QStringLiteral("carol@example.org"), .unreadBannerCount = 5, .clearActive = true},
          [](ChatState &s) {
@@ -136,6 +137,7 @@ TEST(ChatStateEquality, ComparesEveryFieldByValue) {
     const std::vector<std::pair<std::string, std::function<void(ChatState &)>>> differences = {
         {"rosterEpoch", [](ChatState &s) { ++s.rosterEpoch; }},
         {"messagesEpoch", [](ChatState &s) { ++s.messagesEpoch; }},
+        {"hasOlderMessages", [](ChatState &s) { s.hasOlderMessages = !s.hasOlderMessages; }},
         {"a field of a stored message", [](ChatState &s) { s.activeMessages[1].deliveryStatus = ChatMessage::kDelivered; }},
         {"a field of a conversation", [](ChatState &s) { s.sessions[0].unreadCount = 1; }},
         {"the order of the conversations", [](ChatState &s) { std::swap(s.sessions[0], s.sessions[1]); }},

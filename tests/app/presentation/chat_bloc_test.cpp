@@ -10,6 +10,7 @@
 #include "wait_until.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <gmock/gmock.h>
@@ -290,6 +291,65 @@ TEST_F(ChatBlocTest, SelectionRequestsHistorySinceNewestMessageAndMarksNewestUnr
     EXPECT_EQ(state().unreadBannerCount, 0);
     settle();
     EXPECT_EQ(service.callsOf("markRead").size(), 1u);
+}
+
+TEST_F(ChatBlocTest, TheOpenConversationShowsItsNewestPageAndGrowsAPageAtATime) {
+    const int page = ChatDatabase::kMessagePageLimit;
+    // Outgoing: opening marks nothing read, so no delivery but the asked-for ones.
+    for (int i = 0; i < 2 * page + 50; ++i)
+        seedMessage(message(kAlice, QStringLiteral("a%1").arg(i), 1000 + i, QStringLiteral("mine"), true));
+    seedSession(kBob, 1);
+    start();
+    bloc->dispatch(LoadOlderMessages{});
+    settle();
+    EXPECT_EQ(state().messagesEpoch, 0) << "no conversation open";
+
+    select(kAlice);
+    waitUntil([&] { return state().messagesEpoch >= 1; });
+    ASSERT_EQ(state().activeMessages.size(), page);
+    EXPECT_EQ(state().activeMessages.front().localId, QStringLiteral("a449"));
+    EXPECT_TRUE(state().hasOlderMessages);
+
+    // A new message enters at the top in one new state; the window keeps its length.
+    qint64 epoch = state().messagesEpoch;
+    seedMessage(message(kAlice, QStringLiteral("new"), 9000, QStringLiteral("hello")));
+    waitUntil([&] { return state().messagesEpoch > epoch; });
+    EXPECT_EQ(state().messagesEpoch, epoch + 1);
+    EXPECT_EQ(state().activeMessages.front().localId, QStringLiteral("new"));
+    EXPECT_EQ(state().activeMessages.size(), page);
+
+    // Asking again before the page arrived loads one page, not two.
+    epoch = state().messagesEpoch;
+    bloc->dispatch(LoadOlderMessages{});
+    bloc->dispatch(LoadOlderMessages{});
+    waitUntil([&] { return state().messagesEpoch > epoch; });
+    settle();
+    EXPECT_EQ(state().activeMessages.size(), 2 * page);
+    EXPECT_EQ(state().activeMessages.back().localId, QStringLiteral("a51"));
+    EXPECT_TRUE(state().hasOlderMessages);
+
+    bloc->dispatch(LoadOlderMessages{});
+    waitUntil([&] { return !state().hasOlderMessages; });
+    ASSERT_EQ(state().activeMessages.size(), 2 * page + 51);
+    QSet<QString> distinct;
+    for (const ChatMessage &m : state().activeMessages)
+        distinct.insert(m.localId);
+    EXPECT_EQ(distinct.size(), 2 * page + 51);
+    EXPECT_EQ(state().activeMessages.back().localId, QStringLiteral("a0"));
+
+    // Exhausted: asking again changes nothing.
+    epoch = state().messagesEpoch;
+    bloc->dispatch(LoadOlderMessages{});
+    settle();
+    EXPECT_EQ(state().messagesEpoch, epoch);
+
+    // Opening the conversation again starts at one page.
+    select(kBob);
+    EXPECT_FALSE(state().hasOlderMessages);
+    select(kAlice);
+    settle();
+    EXPECT_EQ(state().activeMessages.size(), page);
+    EXPECT_TRUE(state().hasOlderMessages);
 }
 
 TEST_F(ChatBlocTest, MarkReadFallsBackToTheServerIdWithoutALocalId) {

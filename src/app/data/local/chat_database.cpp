@@ -3,6 +3,7 @@
 #include "data/local/chat_address.h"
 #include "data/local/chat_store_thread.h"
 #include "data/local/last_active_chat_file.h"
+#include "data/local/message_window.h"
 #include "data/local/secure_store.h"
 
 #include "vexal/async/completion.h"
@@ -78,30 +79,41 @@ template <typename Job> auto ChatDatabase::_run(Job job) {
             [job = std::move(job)](ChatStoreThread &thread) mutable { return job(thread.store()); }));
 }
 
-template <typename Record, typename Query>
-ChatWatch ChatDatabase::_watch(ChatWatchScope scope, Query query,
-                               std::function<void(const QList<Record> &)> observer) {
+template <typename Value>
+std::function<void(Value)> ChatDatabase::_deliverer(std::shared_ptr<bool> active,
+                                                    std::function<void(const Value &)> observer) {
     // `active` and the observer are only read on this thread; the store's
     // thread merely carries them along.
-    auto active = std::make_shared<bool>(true);
-    auto sharedObserver = std::make_shared<std::function<void(const QList<Record> &)>>(std::move(observer));
-    const quint64 id = nextWatchId_++;
+    auto sharedObserver = std::make_shared<std::function<void(const Value &)>>(std::move(observer));
     ChatDatabase *context = this;
-    ChatStoreThread::Refresh refresh = [active, sharedObserver, context, query](ChatStore &store) {
-        QList<Record> list = query(store);
+    return [context, active = std::move(active), sharedObserver](Value value) {
         QMetaObject::invokeMethod(
             context,
-            [active, sharedObserver, list = std::move(list)] {
+            [active, sharedObserver, value = std::move(value)] {
                 if (*active)
-                    (*sharedObserver)(list);
+                    (*sharedObserver)(value);
             },
             Qt::QueuedConnection);
     };
+}
+
+template <typename Record, typename Query>
+ChatWatch ChatDatabase::_watch(ChatWatchScope scope, Query query,
+                               std::function<void(const QList<Record> &)> observer) {
+    auto active = std::make_shared<bool>(true);
+    auto deliver = _deliverer<QList<Record>>(active, std::move(observer));
+    return _addWatch(std::move(scope), std::move(active),
+                     [deliver, query](ChatStore &store, const ChatChange *) { deliver(query(store)); });
+}
+
+ChatWatch ChatDatabase::_addWatch(ChatWatchScope scope, std::shared_ptr<bool> active,
+                                  std::function<void(ChatStore &, const ChatChange *)> refresh) {
+    const quint64 id = nextWatchId_++;
     thread_->post([worker = thread_.get(), id, scope = std::move(scope), refresh = std::move(refresh)]() mutable {
         worker->addWatch(id, std::move(scope), std::move(refresh));
     });
     std::weak_ptr<ChatStoreThread> weakThread = thread_;
-    return ChatWatch(active, [weakThread, id] {
+    return ChatWatch(std::move(active), [weakThread, id] {
         if (auto thread = weakThread.lock())
             thread->post([worker = thread.get(), id] { worker->removeWatch(id); });
     });
@@ -250,11 +262,40 @@ QCoro::Task<QList<ChatMessage>> ChatDatabase::getMessages(QString jid) {
     return _run([jid = bareJid(jid)](ChatStore &store) { return store.messages(jid, kMessagePageLimit); });
 }
 
-ChatWatch ChatDatabase::watchMessages(QString jid, MessagesObserver observer) {
-    const QString chatJid = bareJid(jid);
-    return _watch<ChatMessage>(
-        {ChatCollection::Messages, chatJid},
-        [chatJid](ChatStore &store) { return store.messages(chatJid, std::nullopt); }, std::move(observer));
+MessageWindowWatch ChatDatabase::watchMessages(QString jid, int limit, MessagesObserver observer) {
+    // Only ever used on the store's thread, by the refresh and by growing.
+    auto window = std::make_shared<MessageWindow>(bareJid(jid), limit);
+    auto active = std::make_shared<bool>(true);
+    auto deliver = _deliverer<MessageWindowChange>(active, std::move(observer));
+    ChatWatch watch = _addWatch({ChatCollection::Messages, window->chatJid()}, std::move(active),
+                                [window, deliver](ChatStore &store, const ChatChange *change) {
+                                    if (!change) {
+                                        deliver(window->reload(store));
+                                        return;
+                                    }
+                                    const ChatMessagesChange *messages = change->messagesOf(window->chatJid());
+                                    if (!messages)
+                                        return;
+                                    // A commit that only touched messages below the window is not news.
+                                    MessageWindowChange followed = window->follow(store, *messages);
+                                    if (!followed.isEmpty())
+                                        deliver(std::move(followed));
+                                });
+    std::weak_ptr<ChatStoreThread> weakThread = thread_;
+    auto grow = [weakThread, window, deliver](int more) {
+        const auto thread = weakThread.lock();
+        if (!thread)
+            return;
+        thread->post([worker = thread.get(), window, deliver, more] {
+            try {
+                deliver(window->grow(worker->store(), more));
+            } catch (const std::exception &error) {
+                vexal::Log::current().warning(
+                    QStringLiteral("[chatstore] loading older messages failed: %1").arg(QString::fromUtf8(error.what())));
+            }
+        });
+    };
+    return MessageWindowWatch(std::move(watch), std::move(grow));
 }
 
 QCoro::Task<std::optional<qint64>> ChatDatabase::latestTimestamp(QString jid) {

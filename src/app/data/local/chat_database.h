@@ -5,6 +5,8 @@
 #include "domain/chat_session.h"
 #include "data/local/chat_watch.h"
 #include "data/local/chat_watch_scope.h"
+#include "data/local/message_window_change.h"
+#include "data/local/message_window_watch.h"
 #include "data/local/my_key.h"
 #include "data/local/peer_key.h"
 
@@ -19,6 +21,7 @@
 
 namespace ostrel {
 
+class ChatStore;
 class ChatStoreThread;
 class SecureStore;
 
@@ -35,9 +38,10 @@ class ChatDatabase : public QObject {
 
 public:
     using SessionsObserver = std::function<void(const QList<ChatSession> &)>;
-    using MessagesObserver = std::function<void(const QList<ChatMessage> &)>;
+    using MessagesObserver = std::function<void(const MessageWindowChange &)>;
 
-    // Most messages getMessages answers: the newest ones of the conversation.
+    // Most messages getMessages answers, and the page a message window opens
+    // with and grows by: the newest ones of the conversation.
     static constexpr int kMessagePageLimit = 200;
 
     // Opens (creating if needed) the store `name` in `directory`, upgrades its
@@ -99,10 +103,15 @@ public:
     QCoro::Task<QList<ChatMessage>> getSendingMessages();
     // The newest kMessagePageLimit visible messages of bare(jid), newest first.
     QCoro::Task<QList<ChatMessage>> getMessages(QString jid);
-    // All visible messages of bare(jid), newest first, delivered on the event
-    // loop right after subscribing and after each committed transaction that
-    // changed messages.
-    ChatWatch watchMessages(QString jid, MessagesObserver observer);
+    // The newest `limit` visible messages of bare(jid), as changes delivered on
+    // the event loop: the whole window right after subscribing (newest
+    // first), then after each committed transaction that changed the
+    // conversation's messages what it did to the window: the messages that
+    // entered or changed, and those that left (a commit that only touched
+    // messages below a full window delivers nothing). A new message costs
+    // reading that message, not the window. The handle widens the window by
+    // older messages while the watch runs.
+    MessageWindowWatch watchMessages(QString jid, int limit, MessagesObserver observer);
     // Time of the newest message (retracted ones included) whose chatJid is
     // exactly `jid` (not reduced to bare).
     QCoro::Task<std::optional<qint64>> latestTimestamp(QString jid);
@@ -139,6 +148,13 @@ private:
     template <typename Record, typename Query>
     ChatWatch _watch(ChatWatchScope scope, Query query,
                      std::function<void(const QList<Record> &)> observer);
+    // Registers `refresh` with the store's thread; the handle stops it.
+    ChatWatch _addWatch(ChatWatchScope scope, std::shared_ptr<bool> active,
+                        std::function<void(ChatStore &, const ChatChange *)> refresh);
+    // A function that hands its value to `observer` on this object's thread,
+    // unless the watch `active` stands for has ended by then.
+    template <typename Value>
+    std::function<void(Value)> _deliverer(std::shared_ptr<bool> active, std::function<void(const Value &)> observer);
     QCoro::Task<std::optional<QString>> _readRecoveryCode(MyKey stored);
 
     QString directory_;

@@ -24,6 +24,7 @@ constexpr char kPutSession[] =
     "INSERT OR REPLACE INTO ChatSession (" OSTREL_SESSION_COLUMNS ") VALUES (" OSTREL_SESSION_PLACEHOLDERS ")";
 constexpr char kDeleteSession[] = "DELETE FROM ChatSession WHERE id = ?1";
 
+constexpr char kMessageById[] = "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE id = ?1";
 constexpr char kMessageByLocalId[] =
     "SELECT " OSTREL_MESSAGE_COLUMNS " FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
 constexpr char kMessageIdByLocalId[] = "SELECT id FROM ChatMessage WHERE localId = ?1 ORDER BY id LIMIT 1";
@@ -39,7 +40,14 @@ constexpr char kSendingMessages[] =
 constexpr char kVisibleMessages[] = "SELECT " OSTREL_MESSAGE_COLUMNS
                                     " FROM ChatMessage WHERE chatJid = ?1 AND isRetracted = 0"
                                     " ORDER BY timestamp DESC, id DESC LIMIT ?2";
+// The same order, continued below the place (timestamp ?2, id ?3); the
+// first term keeps the scan on the (chatJid, timestamp) index.
+constexpr char kOlderVisibleMessages[] = "SELECT " OSTREL_MESSAGE_COLUMNS
+                                         " FROM ChatMessage WHERE chatJid = ?1 AND isRetracted = 0"
+                                         " AND timestamp <= ?2 AND (timestamp < ?2 OR id < ?3)"
+                                         " ORDER BY timestamp DESC, id DESC LIMIT ?4";
 constexpr char kLatestTimestamp[] = "SELECT max(timestamp) FROM ChatMessage WHERE chatJid = ?1";
+constexpr char kUnreadIncoming[] = "SELECT id FROM ChatMessage WHERE chatJid = ?1 AND isOutgoing = 0 AND isRead = 0";
 constexpr char kMarkIncomingRead[] =
     "UPDATE ChatMessage SET isRead = 1 WHERE chatJid = ?1 AND isOutgoing = 0 AND isRead = 0";
 constexpr char kPutMessage[] =
@@ -354,6 +362,12 @@ void ChatStore::deleteChat(const QString &remoteJid) {
 
 // --- messages ---
 
+std::optional<ChatMessage> ChatStore::messageById(qint64 id) {
+    auto &statement = db_->statement(kMessageById);
+    statement.bind(1, id);
+    return first(statement, rows::readMessage);
+}
+
 std::optional<ChatMessage> ChatStore::messageByLocalId(const QString &localId) {
     auto &statement = db_->statement(kMessageByLocalId);
     statement.bind(1, localId);
@@ -386,6 +400,15 @@ QList<ChatMessage> ChatStore::messages(const QString &chatJid, std::optional<int
     return collect(statement, rows::readMessage);
 }
 
+QList<ChatMessage> ChatStore::messagesOlderThan(const QString &chatJid, MessagePlace place, int limit) {
+    auto &statement = db_->statement(kOlderVisibleMessages);
+    statement.bind(1, chatJid);
+    statement.bind(2, place.timestamp);
+    statement.bind(3, place.id);
+    statement.bind(4, qint64(limit));
+    return collect(statement, rows::readMessage);
+}
+
 std::optional<qint64> ChatStore::latestTimestamp(const QString &chatJid) {
     auto &statement = db_->statement(kLatestTimestamp);
     statement.bind(1, chatJid);
@@ -411,12 +434,13 @@ qint64 ChatStore::putMessage(const ChatMessage &message) {
     if (message.id != kUnsavedRecordId) {
         // A stored message put under another conversation leaves its old one.
         if (auto previous = chatOfMessage(message.id))
-            changed_.noteMessagesOf(*previous);
+            changed_.noteMessageOf(*previous, message.id);
     }
     rows::bindMessage(statement, message);
     statement.run();
-    changed_.noteMessagesOf(message.chatJid);
-    return db_->lastInsertId();
+    const qint64 id = db_->lastInsertId();
+    changed_.noteMessageOf(message.chatJid, id);
+    return id;
 }
 
 void ChatStore::deleteMessagesOf(const QString &chatJid) {
@@ -425,17 +449,24 @@ void ChatStore::deleteMessagesOf(const QString &chatJid) {
     statement.bind(1, chatJid);
     statement.run();
     if (db_->changes() > 0)
-        changed_.noteMessagesOf(chatJid);
+        changed_.noteAllMessagesOf(chatJid);
 }
 
 void ChatStore::markIncomingRead(const QString &chatJid) {
     write([&] {
+        // Named one by one: usually only the few newest are unread, and a
+        // watch then reads just those.
+        auto &unread = db_->statement(kUnreadIncoming);
+        unread.bind(1, chatJid);
+        const QList<qint64> ids = collect(unread, [](const SqliteStatement &row) { return row.integer(0); });
+        if (ids.isEmpty())
+            return;
         auto &statement = db_->statement(kMarkIncomingRead);
         StatementUse use(statement);
         statement.bind(1, chatJid);
         statement.run();
-        if (db_->changes() > 0)
-            changed_.noteMessagesOf(chatJid);
+        for (qint64 id : ids)
+            changed_.noteMessageOf(chatJid, id);
     });
 }
 
@@ -492,7 +523,7 @@ void ChatStore::deleteMessage(const QString &localId) {
         statement.bind(1, *id);
         statement.run();
         if (db_->changes() > 0 && chatJid)
-            changed_.noteMessagesOf(*chatJid);
+            changed_.noteMessageOf(*chatJid, *id);
     });
 }
 

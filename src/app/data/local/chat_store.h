@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/chat_change.h"
+#include "data/local/message_place.h"
 #include "domain/chat_message.h"
 #include "domain/chat_session.h"
 #include "data/local/my_key.h"
@@ -54,12 +55,15 @@ public:
     void deleteChat(const QString &remoteJid);
 
     // Messages.
+    std::optional<ChatMessage> messageById(qint64 id);
     std::optional<ChatMessage> messageByLocalId(const QString &localId);
     std::optional<ChatMessage> messageByStanzaId(const QString &stanzaId);
     std::optional<ChatMessage> pendingOutgoing(const QString &chatJid, const QString &body);
     QList<ChatMessage> sendingMessages();
     // Visible messages of the conversation, newest first; all of them without a limit.
     QList<ChatMessage> messages(const QString &chatJid, std::optional<int> limit);
+    // The newest `limit` visible messages of the conversation older than `place`, newest first.
+    QList<ChatMessage> messagesOlderThan(const QString &chatJid, MessagePlace place, int limit);
     std::optional<qint64> latestTimestamp(const QString &chatJid);
     void markIncomingRead(const QString &chatJid);
     void upsertMessage(ChatMessage message);

@@ -64,7 +64,7 @@ ChatStore &ChatStoreThread::store() {
 
 void ChatStoreThread::addWatch(quint64 id, ChatWatchScope scope, Refresh refresh) {
     watches_.push_back({id, std::move(scope), std::move(refresh)});
-    watches_.back().refresh(store());
+    watches_.back().refresh(store(), nullptr);
 }
 
 void ChatStoreThread::removeWatch(quint64 id) {
@@ -76,7 +76,7 @@ void ChatStoreThread::refreshWatches(const ChatChange &change) {
         if (!watch.scope.isTouchedBy(change))
             continue;
         try {
-            watch.refresh(*store_);
+            watch.refresh(*store_, &change);
         } catch (const std::exception &error) {
             // The change itself is committed; a watcher only misses this list.
             vexal::Log::current().warning(

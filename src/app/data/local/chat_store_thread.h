@@ -21,8 +21,9 @@ namespace ostrel {
 class ChatStoreThread : public QThread {
 public:
     using Job = std::function<void()>;
-    // Re-reads a watched query and hands the result to its subscriber.
-    using Refresh = std::function<void(ChatStore &)>;
+    // Hands a subscriber what it watches: right after subscribing (`change`
+    // null) and after every commit within its scope (`change` is the commit's).
+    using Refresh = std::function<void(ChatStore &, const ChatChange *change)>;
 
     ChatStoreThread();
     ~ChatStoreThread() override;

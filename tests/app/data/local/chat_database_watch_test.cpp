@@ -35,31 +35,240 @@ TEST_F(ChatDatabaseWatchTest, SessionsArriveOnSubscriptionAndOncePerChangingTran
     EXPECT_TRUE(watch.isActive());
 }
 
-TEST_F(ChatDatabaseWatchTest, MessagesOfOneConversationWithoutThePageLimit) {
-    for (int i = 0; i < 205; ++i)
-        await(db->upsertMessage(message("bob@example.org", QStringLiteral("m%1").arg(i), i, "x")));
-    QList<QList<ChatMessage>> seen;
-    ChatWatch watch = db->watchMessages("bob@example.org/phone", [&](const QList<ChatMessage> &list) { seen.append(list); });
-    await(db->getMessages("bob@example.org"));
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].size(), 205);
-    EXPECT_EQ(seen[0].front().localId, "m204");
+// A subscriber of a message window: what it holds after applying every
+// delivery, and the deliveries themselves.
+struct HeldWindow {
+    QList<ChatMessage> messages;
+    QList<MessageWindowChange> deliveries;
+    bool hasOlder = false;
 
-    auto newest = seen[0].front();
-    newest.retract();
-    await(db->upsertMessage(newest));
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[1].size(), 204);
+    ChatDatabase::MessagesObserver observer() {
+        return [this](const MessageWindowChange &change) {
+            deliveries.append(change);
+            change.applyTo(messages);
+            hasOlder = change.hasOlder;
+        };
+    }
+    QStringList localIds() const {
+        QStringList ids;
+        for (const ChatMessage &message : messages)
+            ids << message.localId;
+        return ids;
+    }
+    const MessageWindowChange &last() const { return deliveries.back(); }
+};
 
-    // Conversation-only changes and another conversation's messages do not
-    // touch the message watch; deleting one of its own messages does.
-    await(db->setSessionRead("bob@example.org"));
+QStringList localIdsOf(const QList<ChatMessage> &messages) {
+    QStringList ids;
+    for (const ChatMessage &message : messages)
+        ids << message.localId;
+    return ids;
+}
+
+class MessageWindowTest : public ChatDatabaseFixture {
+protected:
+    static inline const QString kBob = QStringLiteral("bob@example.org");
+
+    void seed(const QString &chatJid, int count, qint64 firstTimestamp = 1) {
+        for (int i = 0; i < count; ++i)
+            await(db->upsertMessage(message(chatJid, QStringLiteral("m%1").arg(i), firstTimestamp + i, "x")));
+    }
+    // The newest `limit` visible messages as the store reads them now.
+    QStringList newest(int limit, const QString &chatJid = kBob) {
+        return localIdsOf(await(db->getMessages(chatJid))).mid(0, limit);
+    }
+    MessageWindowWatch watch(HeldWindow &held, int limit, const QString &jid = kBob) {
+        MessageWindowWatch watch = db->watchMessages(jid, limit, held.observer());
+        sync();
+        return watch;
+    }
+    // Every delivery caused before this call has arrived once it returns.
+    void sync() { await(db->getSession(kBob)); }
+    ChatMessage stored(const QString &localId) { return *await(db->getByLocalId(localId)); }
+};
+
+TEST_F(MessageWindowTest, OpensWithTheNewestUpToTheLimitAndTellsWhetherOlderOnesExist) {
+    seed(kBob, 12);
+    HeldWindow five, twelve;
+    auto fiveWatch = db->watchMessages("bob@example.org/phone", 5, five.observer());
+    auto twelveWatch = db->watchMessages(kBob, 12, twelve.observer());
+    EXPECT_TRUE(five.deliveries.isEmpty()) << "delivered on the event loop, not inside the call";
+    sync();
+
+    ASSERT_EQ(five.deliveries.size(), 1);
+    EXPECT_TRUE(five.last().replacesWindow);
+    EXPECT_EQ(five.localIds(), (QStringList{"m11", "m10", "m9", "m8", "m7"}));
+    EXPECT_TRUE(five.hasOlder);
+    EXPECT_EQ(twelve.localIds(), newest(12));
+    EXPECT_FALSE(twelve.hasOlder) << "a window exactly as long as the conversation has nothing older";
+}
+
+TEST_F(MessageWindowTest, ANewMessageInALongConversationDeliversThatMessageAlone) {
+    seed(kBob, 250);
+    HeldWindow held;
+    auto running = watch(held, ChatDatabase::kMessagePageLimit);
+    ASSERT_EQ(held.messages.size(), ChatDatabase::kMessagePageLimit);
+    const qint64 oldestHeld = held.messages.back().id;
+
+    await(db->upsertMessage(message(kBob, "new", 1000, "hello")));
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 2);
+    const MessageWindowChange &change = held.last();
+    EXPECT_FALSE(change.replacesWindow);
+    ASSERT_EQ(change.upserted.size(), 1);
+    EXPECT_EQ(change.upserted.front().localId, "new");
+    EXPECT_EQ(change.removedIds, QList<qint64>{oldestHeld}) << "the window keeps its length";
+    EXPECT_TRUE(change.hasOlder);
+    EXPECT_EQ(held.localIds(), newest(ChatDatabase::kMessagePageLimit));
+}
+
+TEST_F(MessageWindowTest, EditsReplaceAndDeletionsRetractionsAndMovesRemoveWithTheNextOlderFillingIn) {
+    seed(kBob, 8);
+    HeldWindow held;
+    auto running = watch(held, 5);
+
+    ChatMessage edited = stored("m5");
+    edited.body = "corrected";
+    edited.isEdited = true;
+    await(db->upsertMessage(edited));
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 2);
+    EXPECT_EQ(held.last().upserted, QList<ChatMessage>{stored("m5")});
+    EXPECT_TRUE(held.last().removedIds.isEmpty());
+    EXPECT_EQ(held.localIds(), newest(5));
+    EXPECT_EQ(held.messages[2].body, "corrected");
+
+    const qint64 deletedId = stored("m6").id;
+    await(db->deleteMessage("m6"));
+    sync();
+    EXPECT_EQ(held.last().removedIds, QList<qint64>{deletedId});
+    EXPECT_EQ(localIdsOf(held.last().upserted), QStringList{"m2"});
+    EXPECT_EQ(held.localIds(), newest(5));
+
+    ChatMessage retracted = stored("m7");
+    retracted.retract();
+    await(db->upsertMessage(retracted));
+    ChatMessage moved = stored("m4");
+    moved.chatJid = "eve@example.org";
+    await(db->upsertMessage(moved));
+    sync();
+    EXPECT_EQ(held.localIds(), newest(5));
+    EXPECT_EQ(held.localIds(), (QStringList{"m5", "m3", "m2", "m1", "m0"}));
+    EXPECT_FALSE(held.hasOlder) << "the window now holds the whole conversation";
+}
+
+TEST_F(MessageWindowTest, EqualTimesKeepTheStoreOrder) {
+    for (const char *id : {"a", "b", "c", "d"})
+        await(db->upsertMessage(message(kBob, id, 100, "same time")));
+    await(db->upsertMessage(message(kBob, "old", 50, "older")));
+    HeldWindow held;
+    auto running = watch(held, 3);
+    EXPECT_EQ(held.localIds(), (QStringList{"d", "c", "b"}));
+
+    await(db->upsertMessage(message(kBob, "e", 100, "same time, stored last")));
+    ChatMessage edited = stored("c");
+    edited.body = "edited";
+    await(db->upsertMessage(edited));
+    sync();
+    EXPECT_EQ(held.localIds(), (QStringList{"e", "d", "c"}));
+    EXPECT_EQ(held.localIds(), newest(3));
+
+    await(db->deleteMessage("d"));
+    sync();
+    EXPECT_EQ(held.localIds(), (QStringList{"e", "c", "b"}));
+    EXPECT_EQ(held.localIds(), newest(3));
+}
+
+TEST_F(MessageWindowTest, MessagesBelowAFullWindowAreNoNewsButFillOneThatIsNot) {
+    seed(kBob, 6, 100);
+    HeldWindow full, whole;
+    auto fullWatch = watch(full, 3);
+    auto wholeWatch = watch(whole, 10);
+
+    await(db->upsertMessage(message(kBob, "archived", 10, "from the archive")));
+    sync();
+    EXPECT_EQ(full.deliveries.size(), 1);
+    EXPECT_EQ(whole.deliveries.size(), 2);
+    EXPECT_EQ(whole.messages.back().localId, "archived");
+    EXPECT_EQ(whole.localIds(), newest(10));
+}
+
+TEST_F(MessageWindowTest, BulkChangesDeliverTheWholeWindowAgain) {
+    seed(kBob, 4);
+    HeldWindow held;
+    auto running = watch(held, 3);
+
+    await(db->deleteChat("bob@example.org/phone"));
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 2);
+    EXPECT_TRUE(held.last().replacesWindow);
+    EXPECT_TRUE(held.messages.isEmpty());
+    EXPECT_FALSE(held.hasOlder);
+
+    await(db->upsertMessage(message(kBob, "again", 500, "hi again")));
+    sync();
+    EXPECT_EQ(held.localIds(), QStringList{"again"});
+}
+
+TEST_F(MessageWindowTest, MarkingReadDeliversTheMessagesItChanged) {
+    seed(kBob, 6);
+    await(db->markIncomingRead(kBob));
+    await(db->upsertMessage(message(kBob, "unread", 100, "new")));
+    HeldWindow held;
+    auto running = watch(held, 3);
+
+    await(db->markIncomingRead(kBob));
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 2);
+    EXPECT_EQ(localIdsOf(held.last().upserted), QStringList{"unread"});
+    EXPECT_TRUE(held.messages.front().isRead);
+}
+
+TEST_F(MessageWindowTest, GrowingAddsTheNextOlderMessagesOnce) {
+    seed(kBob, 12);
+    HeldWindow held;
+    auto running = watch(held, 5);
+
+    running.grow(5);
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 2);
+    EXPECT_FALSE(held.last().replacesWindow);
+    EXPECT_EQ(localIdsOf(held.last().upserted), (QStringList{"m6", "m5", "m4", "m3", "m2"}));
+    EXPECT_EQ(held.localIds(), newest(10));
+    EXPECT_TRUE(held.hasOlder);
+
+    // The grown window keeps its new length as messages arrive.
+    await(db->upsertMessage(message(kBob, "new", 100, "hello")));
+    sync();
+    EXPECT_EQ(held.localIds(), newest(10));
+
+    running.grow(5);
+    sync();
+    EXPECT_EQ(held.localIds(), newest(15));
+    EXPECT_EQ(held.messages.size(), 13);
+    EXPECT_FALSE(held.hasOlder);
+
+    // Nothing older is left: the answer says so and adds nothing.
+    running.grow(5);
+    sync();
+    ASSERT_EQ(held.deliveries.size(), 5);
+    EXPECT_TRUE(held.last().isEmpty());
+    EXPECT_FALSE(held.hasOlder);
+    EXPECT_EQ(held.messages.size(), 13);
+}
+
+TEST_F(MessageWindowTest, OtherConversationsAndConversationOnlyChangesDeliverNothing) {
+    seed(kBob, 3);
+    HeldWindow held;
+    auto running = watch(held, 5);
+
     await(db->upsertMessage(message("eve@example.org", "e1", 300, "hi")));
     await(db->markIncomingRead("eve@example.org"));
-    EXPECT_EQ(seen.size(), 2);
-    await(db->deleteMessage("m0"));
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[2].size(), 203);
+    await(db->deleteChat("eve@example.org"));
+    await(db->setSessionRead(kBob));
+    await(db->bumpSessionActivity(kBob, 900));
+    sync();
+    EXPECT_EQ(held.deliveries.size(), 1);
 }
 
 TEST_F(ChatDatabaseWatchTest, NothingArrivesAfterCancelOrDestruction) {
@@ -99,10 +308,23 @@ TEST_F(ChatDatabaseWatchTest, CancelInsideADeliveryDropsTheOnesAlreadyQueued) {
 
 TEST_F(ChatDatabaseWatchTest, AHandleMayOutliveTheDatabase) {
     int count = 0;
-    ChatWatch watch = db->watchMessages("bob@example.org", [&](const QList<ChatMessage> &) { ++count; });
+    MessageWindowWatch watch = db->watchMessages("bob@example.org", 5, [&](const MessageWindowChange &) { ++count; });
     close();
+    watch.grow(5);
     watch.cancel();
     SUCCEED();
+}
+
+TEST_F(ChatDatabaseWatchTest, AMessageWindowStopsOnCancel) {
+    int count = 0;
+    MessageWindowWatch watch = db->watchMessages("bob@example.org", 5, [&](const MessageWindowChange &) { ++count; });
+    await(db->getAllSessions());
+    watch.cancel();
+    EXPECT_FALSE(watch.isActive());
+    await(db->upsertMessage(message("bob@example.org", "b1", 1, "hi")));
+    watch.grow(5);
+    await(db->getAllSessions());
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace
