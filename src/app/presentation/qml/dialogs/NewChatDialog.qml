@@ -158,8 +158,16 @@ Dialog {
             boundsBehavior: Flickable.StopAtBounds
             model: root.results
 
+            // Always shown when the matches overflow, so that more below
+            // is visible before any scrolling.
             ScrollBar.vertical: ScrollBar {
-                policy: resultList.contentHeight > resultList.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                policy: resultList.contentHeight > resultList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                padding: 2
+                contentItem: Rectangle {
+                    implicitWidth: 4
+                    radius: 2
+                    color: Qt.rgba(Theme.textMuted.r, Theme.textMuted.g, Theme.textMuted.b, 0.5)
+                }
             }
 
             delegate: AbstractButton {
