@@ -156,19 +156,18 @@ void BM_IncomingMessage_Window(benchmark::State &state) {
 BENCHMARK(BM_IncomingMessage_Window)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // What a watch of the whole conversation paid: the message stored, then every
-// visible message of the conversation read again (on a second connection to
-// the same file, as the store's thread would have read them).
+// visible message of the conversation read again on the same connection (the
+// hops between threads left out, which only flatters it).
 void BM_IncomingMessage_WholeConversationReread(benchmark::State &state) {
     auto &conversation = LongConversation::instance();
-    const StoreCopy store = conversation.copy();
-    auto db = conversation.open(store);
-    auto reader = ostrel::ChatStore::open(store.file());
+    const StoreCopy copy = conversation.copy();
+    auto store = ostrel::ChatStore::open(copy.file());
     qsizetype carried = 0;
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = Clock::now();
-        runTask(db->upsertMessage(conversation.nextIncoming()));
-        const QList<ChatMessage> all = reader->messages(kPeer, std::nullopt);
+        store->upsertMessage(conversation.nextIncoming());
+        const QList<ChatMessage> all = store->messages(kPeer, std::nullopt);
         const double elapsed = millisecondsSince(start);
         state.SetIterationTime(elapsed / 1000.0);
         times.push_back(elapsed);
