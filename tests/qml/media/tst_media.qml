@@ -25,6 +25,11 @@ Item {
     }
 
     Component {
+        id: frameComponent
+        VideoFrame { }
+    }
+
+    Component {
         id: sliderComponent
         SeekSlider { width: 200 }
     }
@@ -104,6 +109,13 @@ Item {
                     ++accent
             }
             compare(accent, 13)
+        }
+
+        function test_aLongVideoShowsHoursInItsPosition() {
+            const frame = createTemporaryObject(frameComponent, root, { position: 3909.4, duration: 4500 })
+            compare(child(frame, "positionText").text, "1:05:09")
+            const slider = child(frame, "seekSlider")
+            verify(Math.abs(slider.value - 3909.4 / 4500) < 1e-6)
         }
 
         function test_theSliderSeeksOnlyWhenTheDragEnds() {
