@@ -2,8 +2,9 @@ import QtQuick
 import Ostrel.Core
 import Ostrel
 
-// One conversation in the panel: avatar, title and last line, the time of the
-// last message and the unread count. A click anywhere opens it.
+// One conversation in the panel: avatar with the presence dot, title with the
+// inline X-status, the last line, the time of the last message and the unread
+// count. A click anywhere opens it.
 Item {
     id: root
 
@@ -18,10 +19,18 @@ Item {
     required property string timeText
     required property string statusPicture
     required property bool selected
+    // The presence dot's hint.
+    required property string statusText
+    required property bool hasXStatus
+    required property string xStatusPicture
+    required property bool birthday
+    required property string xStatusTitle
+    required property string xStatusDesc
+    required property string xStatusHover
 
     signal activated(string jid)
 
-    readonly property bool hovered: mouse.containsMouse
+    readonly property bool hovered: hover.hovered
 
     implicitHeight: 56
     activeFocusOnTab: false
@@ -31,6 +40,18 @@ Item {
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: root.activated(root.jid)
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    // Under the tile's content, so the presence dot's hint still takes its
+    // own taps on touch screens.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.activated(root.jid)
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -57,39 +78,20 @@ Item {
         width: 36
         height: 36
 
-        BrandGradientFill {
-            visible: root.isSelf
+        ChatAvatar {
             anchors.fill: parent
-            radius: 18
-
-            Icon {
-                anchors.centerIn: parent
-                name: "bookmark"
-                size: 16
-                color: "white"
-            }
-        }
-
-        Rectangle {
-            visible: !root.isSelf
-            anchors.fill: parent
-            radius: 18
-            color: Theme.neutral5
-
-            Text {
-                anchors.centerIn: parent
-                text: root.initial
-                font: Theme.sans(14, 600)
-                color: Theme.textSecondary
-                lineHeightMode: Text.FixedHeight
-                lineHeight: 14
-                verticalAlignment: Text.AlignVCenter
-            }
+            size: 36
+            initial: root.initial
+            gradient: root.isSelf
+            iconName: root.isSelf ? "bookmark" : ""
+            iconSize: 16
+            iconColor: "white"
         }
 
         // The presence dot: the peer's status picture in a ring of the panel's
         // background at the avatar's lower right.
         Rectangle {
+            objectName: "presenceDot"
             visible: !root.isSelf
             width: 16
             height: 16
@@ -107,6 +109,12 @@ Item {
                 sourceSize: Qt.size(24, 24)
                 fillMode: Image.PreserveAspectFit
                 smooth: true
+                visible: status !== Image.Error
+            }
+
+            StatusHint {
+                hoverText: root.statusText
+                title: root.statusText
             }
         }
     }
@@ -123,16 +131,33 @@ Item {
             width: parent.width
             height: titleText.implicitHeight
 
+            readonly property real _titleRoom: width - (time.visible ? time.width + 8 : 0)
+                                               - (xStatus.visible ? xStatus.width + 6 : 0)
+
             Text {
                 id: titleText
                 anchors.left: parent.left
-                anchors.right: time.visible ? time.left : parent.right
-                anchors.rightMargin: time.visible ? 8 : 0
+                width: Math.min(implicitWidth, Math.max(0, parent._titleRoom))
                 text: root.title
                 font: Theme.sans(14, root.selected || root.unreadCount > 0 ? 600 : 500)
                 color: root.selected || root.hovered ? Theme.textPrimary : Theme.textSecondary
                 elide: Text.ElideRight
                 Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+            }
+
+            XStatusInline {
+                id: xStatus
+                objectName: "tileXStatus"
+                visible: !root.isSelf && root.hasXStatus && shown
+                anchors.left: titleText.right
+                anchors.leftMargin: 6
+                anchors.verticalCenter: titleText.verticalCenter
+                width: implicitWidth
+                picture: root.xStatusPicture
+                birthday: root.birthday
+                hoverText: root.xStatusHover
+                title: root.xStatusTitle
+                description: root.xStatusDesc
             }
 
             Text {
@@ -162,13 +187,5 @@ Item {
         minWidth: 16
         y: 32
         x: parent.width - 12 - width
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.activated(root.jid)
     }
 }

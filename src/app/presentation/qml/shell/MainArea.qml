@@ -76,7 +76,7 @@ Item {
 
     Component {
         id: pane
-        InterimChatPane {
+        ChatPane {
             onCloseRequested: {
                 if (root.shell.chat)
                     root.shell.chat.closeChat()

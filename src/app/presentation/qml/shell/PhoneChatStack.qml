@@ -138,8 +138,9 @@ Item {
         height: parent.height
         x: (1 - root.slide) * root.width
         active: root.activeJid !== "" || root.slide > 0
-        sourceComponent: InterimChatPane {
+        sourceComponent: ChatPane {
             jid: root._shownJid
+            narrow: true
             onCloseRequested: root.close()
         }
     }

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel
+
+// The open conversation's messages, newest at the bottom. The model is
+// newest first, so the list is laid out bottom to top: older rows loaded
+// while reading land above the view and leave what is shown in place.
+ListView {
+    id: root
+
+    // Scrolled this close to the oldest loaded row, older ones are asked for.
+    property real loadAhead: 600
+    property int _requestedAtCount: -1
+
+    readonly property bool nearOldest: count > 0 && contentY - originY < loadAhead
+    readonly property bool hasOlder: App.chat ? App.chat.hasOlderMessages : false
+
+    // Asks once for every count of loaded rows: a request that brings rows
+    // allows the next one.
+    function _maybeLoadOlder() {
+        if (!nearOldest || !hasOlder || !model || count === _requestedAtCount)
+            return
+        _requestedAtCount = count
+        App.chat.loadOlderMessages()
+    }
+
+    objectName: "messageList"
+    verticalLayoutDirection: ListView.BottomToTop
+    boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    cacheBuffer: 480
+    clip: true
+    topMargin: 8
+    bottomMargin: 8
+
+    onNearOldestChanged: _maybeLoadOlder()
+    onHasOlderChanged: _maybeLoadOlder()
+    onCountChanged: Qt.callLater(_maybeLoadOlder)
+
+    delegate: MessageRow { }
+
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AsNeeded
+    }
+}
