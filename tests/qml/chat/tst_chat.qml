@@ -169,8 +169,42 @@ Item {
             mouseClick(armed)
             compare(kinds(), ["DeleteMessage"])
             // The row collapses out, then leaves the list.
+            verify(row.exiting)
+            tryVerify(() => row.exitT > 0)
             tryCompare(App.chat.messages, "count", before - 1, 2000)
             compare(App.chat.messages.rowOf("b4"), -1)
+        }
+
+        function test_aSentMessageArrivesAtTheBottom() {
+            const shell = createShell()
+            const pane = open(shell, "bob@localhost")
+            const list = findChild(pane, "messageList")
+            App.chat.sendMessage("On my way")
+            list.forceLayout()
+            const row = list.itemAtIndex(0)
+            compare(row.text, "On my way")
+            verify(row.arriving)
+            verify(row.arrivalT < 1)
+            tryCompare(row, "arriving", false, 1000)
+            compare(row.arrivalT, 1)
+            compare(row.opacity, 1)
+        }
+
+        function test_anEditedMessageFlashes() {
+            const shell = createShell()
+            const pane = open(shell, "bob@localhost")
+            const list = findChild(pane, "messageList")
+            const index = App.chat.messages.rowOf("b4")
+            list.positionViewAtIndex(index, ListView.Center)
+            const row = list.itemAtIndex(index)
+            App.chat.startEdit("b4")
+            App.chat.editMessage("The train leaves at 9:45")
+            compare(row.text, "The train leaves at 9:45")
+            verify(row.editFlash)
+            verify(row.flashT < 1)
+            tryCompare(row, "editFlash", false, 1000)
+            tryCompare(row, "flashT", 1)
+            verify(!findChild(row, "editFlash").visible)
         }
 
         function test_leavingTheRowDisarmsDelete() {

@@ -40,6 +40,8 @@ Rectangle {
     signal closeRequested()
     signal deleteRequested()
 
+    function openMoreMenu() { more.openMenu() }
+
     objectName: "chatHeader"
     implicitHeight: 56
     color: Theme.paneBackground
@@ -186,6 +188,7 @@ Rectangle {
         }
 
         MoreChatMenu {
+            id: more
             onDeleteRequested: root.deleteRequested()
         }
     }

@@ -19,6 +19,24 @@ Rectangle {
     readonly property bool isSelf: header.isSelf
     readonly property string peerName: header.title
 
+    // The screen gallery's states of the pane: a message's actions, the more
+    // menu; the composer's own states go to the composer.
+    function showForGallery(what) {
+        if (what === "messageActions") {
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && row.isOwn && row.attachmentUrl === "") {
+                    row.actionsOpen = true
+                    return
+                }
+            }
+        } else if (what === "moreChatMenu") {
+            header.openMoreMenu()
+        } else if (composerSlot.item && composerSlot.item.showForGallery) {
+            composerSlot.item.showForGallery(what)
+        }
+    }
+
     objectName: "chatPane"
     color: Theme.surface
 

@@ -41,7 +41,7 @@ Item {
     property bool touch: Qt.platform.os === "android"
     property bool actionsOpen: false
     readonly property bool hovered: hover.hovered
-    readonly property bool actionsShown: !exiting && (touch ? actionsOpen : hovered)
+    readonly property bool actionsShown: !exiting && (actionsOpen || (!touch && hovered))
     readonly property bool deleteArmed: actions.deleteArmed
 
     readonly property bool _hasAttachment: attachmentUrl !== ""

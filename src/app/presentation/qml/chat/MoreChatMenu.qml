@@ -14,6 +14,8 @@ IconButton {
 
     signal deleteRequested()
 
+    function openMenu() { card.open() }
+
     function _onDelete() {
         if (!armed) {
             armed = true
