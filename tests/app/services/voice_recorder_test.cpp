@@ -56,8 +56,20 @@ TEST(VoiceRecorder, AFolderThatCannotBeMadeFailsTheStart) {
 class VoiceRecorderOnDevice : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The client's media backend (the program sets the same); it takes
+        // effect when this is the process's first use of multimedia, as it
+        // is when CTest runs each test on its own.
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         if (QMediaDevices::audioInputs().isEmpty())
             GTEST_SKIP() << "no audio capture device on this machine";
+    }
+
+    static quint32 u32(const QByteArray &bytes, qsizetype at) {
+        quint32 value = 0;
+        for (qsizetype i = at; i < at + 4; ++i)
+            value = (value << 8) | static_cast<uchar>(bytes.at(i));
+        return value;
     }
 
     static QByteArray contents(const QString &path) {
@@ -79,11 +91,23 @@ TEST_F(VoiceRecorderOnDevice, RecordsAacInAnMpeg4File) {
     EXPECT_FALSE(recorder.isRecording());
 
     const QByteArray bytes = contents(path);
-    ASSERT_GT(bytes.size(), 1000) << path.toStdString();
-    // An MPEG-4 file opens with its file-type box; the AAC track's sample
-    // entry is "mp4a".
-    EXPECT_EQ(bytes.mid(4, 4), "ftyp");
-    EXPECT_TRUE(bytes.contains("mp4a"));
+    // An MPEG-4 file opens with its file-type box.
+    EXPECT_EQ(bytes.mid(4, 4), "ftyp") << path.toStdString();
+    // Some sound was written: the media box holds more than its header.
+    const qsizetype media = bytes.indexOf("mdat");
+    ASSERT_GE(media, 4);
+    EXPECT_GT(u32(bytes, media - 4), 100u);
+    // The track's decoder configuration names MPEG-4 audio (AAC): object
+    // type 0x40 after the decoder-config tag 0x04 and its length (one byte,
+    // or four with continuation bits).
+    const qsizetype esds = bytes.indexOf("esds");
+    ASSERT_GE(esds, 0);
+    const qsizetype config = bytes.indexOf('\x04', esds + 8);
+    ASSERT_GT(config, esds);
+    qsizetype at = config + 1;
+    while (static_cast<uchar>(bytes.at(at)) & 0x80)
+        ++at;
+    EXPECT_EQ(static_cast<uchar>(bytes.at(at + 1)), 0x40);
 }
 
 TEST_F(VoiceRecorderOnDevice, ACancelledRecordingLeavesNoFile) {
