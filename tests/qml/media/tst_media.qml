@@ -43,8 +43,10 @@ Item {
         name: "MediaPreview"
         when: windowShown
 
+        // A preview of a file the app may read (one it wrote or picked).
         function preview(source, isVideo) {
-            const item = createTemporaryObject(previewComponent, root, { source: source, isVideo: !!isVideo })
+            const item = createTemporaryObject(previewComponent, root,
+                                               { source: source, isVideo: !!isVideo, openable: true })
             verify(item)
             return item
         }
@@ -85,9 +87,23 @@ Item {
         function test_aSourceThePlayerCannotOpenFallsBackToTheFileChip() {
             const item = preview("/nonexistent/voice message.ogg")
             tryCompare(item, "failed", true, 5000)
+            verify(!item.refused)
             const chip = child(item, "fallbackChip")
             compare(chip.Accessible.name, "voice message.ogg")
             compare(chip.Accessible.role, Accessible.Button)
+            verify(!findChild(item, "voicePill"))
+        }
+
+        function test_aLocalFileThePeerNamedIsNeitherPlayedNorOpened() {
+            const item = createTemporaryObject(previewComponent, root, { source: root.tone.replace("file://", "") })
+            verify(item.refused)
+            verify(item.failed)
+            const chip = child(item, "fallbackChip")
+            compare(chip.Accessible.name, "tone.wav")
+            compare(chip.Accessible.role, Accessible.StaticText)
+            // It stays the chip: nothing was loaded to report a duration.
+            wait(300)
+            compare(item.duration, 0)
             verify(!findChild(item, "voicePill"))
         }
 

@@ -2,10 +2,12 @@
 
 namespace ostrel {
 
-QUrl mediaSourceUrl(const QString &address) {
-    if (address.isEmpty())
+QUrl mediaSourceUrl(const QString &address, bool localFileAllowed) {
+    if (address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return QUrl(address);
+    if (address.isEmpty() || !localFileAllowed)
         return QUrl();
-    if (address.startsWith(QLatin1String("http")) || address.startsWith(QLatin1String("file:")))
+    if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(address);
     return QUrl::fromLocalFile(address);
 }

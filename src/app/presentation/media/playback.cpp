@@ -35,8 +35,8 @@ qint64 Playback::seekTarget(double fraction, double durationSeconds) const {
     return seekTargetMilliseconds(fraction, durationSeconds);
 }
 
-QUrl Playback::sourceUrl(const QString &address) const {
-    return mediaSourceUrl(address);
+QUrl Playback::sourceUrl(const QString &address, bool localFileAllowed) const {
+    return mediaSourceUrl(address, localFileAllowed);
 }
 
 QString Playback::fileName(const QString &address) const {

@@ -27,8 +27,9 @@ public:
     Q_INVOKABLE double barWidth(double availableWidth) const;
     // Milliseconds to seek to when a slider drag ends at `fraction`.
     Q_INVOKABLE qint64 seekTarget(double fraction, double durationSeconds) const;
-    // The player's source for an attachment address (web address or path).
-    Q_INVOKABLE QUrl sourceUrl(const QString &address) const;
+    // The player's source for an attachment address (web address or path);
+    // empty for a local file the app may not read.
+    Q_INVOKABLE QUrl sourceUrl(const QString &address, bool localFileAllowed) const;
     // The last segment of the address, for the file chip.
     Q_INVOKABLE QString fileName(const QString &address) const;
 };

@@ -12,11 +12,17 @@ Item {
     // A web address or a local path.
     property string source
     property bool isVideo: false
+    // The row's word on whether the app may open this address itself: a
+    // local file is played only then, and the file chip opens only then.
+    property bool openable: false
 
     // Seconds; the duration is kept only once the player knows it.
     property real position: 0
     property real duration: 0
-    property bool failed: false
+    property bool playerFailed: false
+    // A local file the app may not read is never handed to the player.
+    readonly property bool refused: source !== "" && Playback.sourceUrl(source, openable).toString() === ""
+    readonly property bool failed: playerFailed || refused
     readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
     readonly property bool loaded: player.mediaStatus === MediaPlayer.LoadedMedia
                                    || player.mediaStatus === MediaPlayer.BufferingMedia
@@ -41,12 +47,12 @@ Item {
     onSourceChanged: {
         position = 0
         duration = 0
-        failed = false
+        playerFailed = false
     }
 
     MediaPlayer {
         id: player
-        source: Playback.sourceUrl(root.source)
+        source: Playback.sourceUrl(root.source, root.openable)
         audioOutput: AudioOutput { }
         videoOutput: root.isVideo && view.item && view.item.videoOutput ? view.item.videoOutput : null
         onPositionChanged: root.position = player.position / 1000
@@ -54,7 +60,7 @@ Item {
             if (player.duration > 0)
                 root.duration = player.duration / 1000
         }
-        onErrorOccurred: root.failed = true
+        onErrorOccurred: root.playerFailed = true
         // A video opens paused rather than stopped, so that its first
         // picture shows before it plays.
         onMediaStatusChanged: {
@@ -97,9 +103,12 @@ Item {
 
     Component {
         id: chip
-        MediaFallbackChip {
+        FileChip {
             objectName: "fallbackChip"
-            source: root.source
+            address: root.source
+            fileName: Playback.fileName(root.source)
+            openable: root.openable
+            onOpenRequested: App.chat.openAttachment(root.source)
         }
     }
 }
