@@ -422,6 +422,8 @@ void OstrelApp::showSampleShell() {
         },
         .uploadHost = QString(),
     });
+    for (const QString &file : sample->localFiles())
+        chat->noteLocalFile(file);
     chat->setState(sample->state());
     _setBooting(false);
     _setConnecting(false);
@@ -439,6 +441,14 @@ void OstrelApp::showLogin() {
     _setConnecting(false);
     _setLoginError(std::nullopt);
     _setConnectionError(std::nullopt);
+}
+
+void OstrelApp::showChat(std::unique_ptr<ChatViewModel> chat) {
+    _setBooting(false);
+    _setConnecting(false);
+    _setLoginError(std::nullopt);
+    _setConnectionError(std::nullopt);
+    _showChat(std::move(chat));
 }
 
 void OstrelApp::setSamplePeerTyping(const QString &jid, bool typing) {

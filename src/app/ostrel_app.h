@@ -103,6 +103,9 @@ public:
     // made-up conversations, or the login screen, without an account.
     Q_INVOKABLE void showSampleShell();
     Q_INVOKABLE void showLogin();
+    // The shell over a view model that someone else feeds: benchmarks run a
+    // chat controller of their own over a store they filled.
+    void showChat(std::unique_ptr<ChatViewModel> chat);
     // The sample peer starts or stops typing.
     Q_INVOKABLE void setSamplePeerTyping(const QString &jid, bool typing);
     Q_INVOKABLE void setSampleConnecting(bool connecting);

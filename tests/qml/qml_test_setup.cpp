@@ -16,6 +16,9 @@ namespace ostrel {
 
 void QmlTestSetup::applicationAvailable() {
     vexal::TestRun::mark();
+    // As the app does: the FFmpeg backend plays every kind of attachment.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {

@@ -24,6 +24,9 @@ QString keyOf(const ChatMessage &message) {
 // How long an arrival and an edit flash stay marked.
 constexpr int kArrivalMs = 360;
 constexpr int kEditFlashMs = 420;
+// A collapsing row reports its end itself; one that is never drawn (scrolled
+// far away) is dropped after this, well after a collapse would have ended.
+constexpr int kExitLimitMs = 1000;
 
 QString runKindName(MessageTextRun::Kind kind) {
     switch (kind) {
@@ -105,7 +108,12 @@ void MessageListModel::setMessages(const QList<ChatMessage> &newestFirst) {
         return;
     messages_ = newestFirst;
     visible_ = visibleMessages(messages_, activeChatJid_);
-    startTimers(animations_.update(activeChatJid_, visible_));
+    // Without an open conversation the messages tell whose they are.
+    if (!activeChatJid_.isEmpty())
+        animatedChat_ = activeChatJid_;
+    else if (!messages_.isEmpty())
+        animatedChat_ = messages_.front().chatJid;
+    startTimers(animations_.update(animatedChat_, visible_));
     rebuild();
 }
 
@@ -126,6 +134,12 @@ void MessageListModel::setAttachmentOpenable(std::function<bool(const QString &)
 }
 
 void MessageListModel::startTimers(const MessageAnimations::Timers &timers) {
+    for (auto it = animations_.exiting().cbegin(); it != animations_.exiting().cend(); ++it) {
+        if (exitLimited_.contains(it.key()))
+            continue;
+        exitLimited_.insert(it.key());
+        QTimer::singleShot(kExitLimitMs, this, [this, id = it.key()] { finishExit(id); });
+    }
     if (const auto id = timers.clearArrival)
         QTimer::singleShot(kArrivalMs, this, [this, id = *id] { finishArrival(id); });
     if (const auto id = timers.clearEdited)
@@ -147,6 +161,7 @@ void MessageListModel::finishEditFlash(const QString &messageId) {
 }
 
 void MessageListModel::finishExit(const QString &messageId) {
+    exitLimited_.remove(messageId);
     if (!animations_.exiting().contains(messageId))
         return;
     animations_.finishExit(messageId);

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -132,11 +133,14 @@ private:
     QList<ChatMessage> messages_;
     QList<ChatMessage> visible_;
     QString activeChatJid_;
+    QString animatedChat_;
     QString peerName_;
     std::optional<QString> ownJid_;
     qint64 unreadBannerCount_ = 0;
     std::function<bool(const QString &)> attachmentOpenable_;
     MessageAnimations animations_;
+    // Exiting rows whose time limit runs.
+    QSet<QString> exitLimited_;
     QList<Row> rows_;
 };
 

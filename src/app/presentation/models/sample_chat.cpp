@@ -120,6 +120,7 @@ SampleChat::SampleChat(qint64 now) : now_(now), media_(std::make_unique<QTempora
     const QString dir = media_->isValid() ? media_->path() : QString();
     const QString picture = dir.isEmpty() ? QString() : writePicture(dir);
     const QString sound = dir.isEmpty() ? QString() : writeSound(dir);
+    localFiles_ = {picture, sound};
     QList<ChatMessage> chat; // oldest first, reversed below
     chat << message(bob, QStringLiteral("b1"), now - day - 90 * minute, false,
                     QStringLiteral("Morning! Are we still on for the trip?"));

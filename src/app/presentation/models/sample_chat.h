@@ -5,6 +5,7 @@
 #include "presentation/models/user_search_result.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -29,6 +30,8 @@ public:
     // The made-up user directory: contacts and a few strangers whose name or
     // address contains the query.
     QList<UserSearchResult> searchUsers(const QString &query) const;
+    // The picture and sound the sample wrote: files of the app's own.
+    QStringList localFiles() const { return localFiles_; }
     // The peer starts or stops typing in the open conversation.
     void setPeerTyping(const QString &jid, bool typing);
 
@@ -40,6 +43,7 @@ private:
     qint64 now_;
     qint64 nextId_ = 1;
     std::unique_ptr<QTemporaryDir> media_;
+    QStringList localFiles_;
     QHash<QString, QList<ChatMessage>> messages_;
     ChatState state_;
 };

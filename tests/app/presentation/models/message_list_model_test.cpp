@@ -97,8 +97,8 @@ TEST_F(MessageListModelTest, EachKindOfChangeIsTheRowSignalOfThatChange) {
         {"an edit", {start[0], edited, start[2]}, {"change 1"}, {"c", "b", "a"}},
         {"a delivery mark", {delivered, start[1], start[2]}, {"change 0"}, {"c", "b", "a"}},
         // A message that goes away first collapses, then its row leaves.
-        {"a deletion", {start[0], start[2]}, {"change 1", "remove 1-1"}, {"c", "a"}},
-        {"a retraction", {start[0], retracted, start[2]}, {"change 1", "remove 1-1"}, {"c", "a"}},
+        {"a deletion", {start[0], start[2]}, {"remove 1-1", "change 1"}, {"c", "a"}},
+        {"a retraction", {start[0], retracted, start[2]}, {"remove 1-1", "change 1"}, {"c", "a"}},
         {"a corrected time", {corrected, start[0], start[1]}, {"move 2>0", "change 0", "change 2"}, {"a", "c", "b"}},
         {"nothing", start, {}, {"c", "b", "a"}},
     };
@@ -195,6 +195,7 @@ TEST_F(MessageListModelTest, TwoRecordsWithOneIdStayTwoRows) {
     model.setMessages({start[0], message("b", at(5, 9, 30)), start[1], start[2]});
     EXPECT_EQ(ids(), (QStringList{"c", "b", "b", "a"}));
     model.setMessages({message("a", at(5, 11)), start[0], start[2]});
+    model.finishExit("b");
     EXPECT_EQ(ids(), (QStringList{"a", "c", "a"}));
     model.setMessages(start);
     EXPECT_EQ(ids(), (QStringList{"c", "b", "a"}));
@@ -267,7 +268,12 @@ TEST_F(MessageListModelTest, ARowQuotesTheMessageItRepliesToWhileThatIsShown) {
     clearSpies();
     original.retract();
     model.setMessages({dangling, reply, original});
+    EXPECT_EQ(signalsSeen(), (QStringList{"change 1", "change 2"}));
+    // Once its collapse ends, the answer is the oldest row and starts the day.
+    clearSpies();
+    model.finishExit("orig");
     EXPECT_EQ(signalsSeen(), (QStringList{"remove 2-2", "change 1"}));
+    EXPECT_TRUE(value(1, Role::StartsNewDayRole).toBool());
     EXPECT_FALSE(value(1, Role::HasReplyQuoteRole).toBool());
 }
 
