@@ -114,6 +114,28 @@ Item {
             verify(button(pane, "More"))
         }
 
+        // Whether a row lies wholly inside the list's view.
+        function inView(list, row) {
+            const top = row.mapToItem(list, 0, 0).y
+            return top >= 0 && top + row.height <= list.height + 0.5
+        }
+
+        function test_theNewestMessageStaysInViewWhenTheListShrinks() {
+            const shell = createShell()
+            const pane = open(shell, "bob@localhost")
+            const list = findChild(pane, "messageList")
+            list.forceLayout()
+            verify(inView(list, list.itemAtIndex(0)))
+            // The composer grows (a reply bar, more lines).
+            findChild(pane, "composerSlot").height = 240
+            list.forceLayout()
+            tryVerify(() => inView(list, list.itemAtIndex(0)))
+            App.chat.sendMessage("On my way")
+            list.forceLayout()
+            tryVerify(() => inView(list, list.itemAtIndex(0)))
+            compare(list.itemAtIndex(0).text, "On my way")
+        }
+
         function test_aConversationWithoutMessagesSaysSo() {
             const shell = createShell()
             const pane = open(shell, "erin@localhost")

@@ -13,6 +13,10 @@ ListView {
     property real loadAhead: 600
     property int _requestedAtCount: -1
 
+    // Whether the newest row is in view; while it is, the list stays on it
+    // when it gets shorter (the composer grows) or a message comes in.
+    property bool followsNewest: true
+
     readonly property bool nearOldest: count > 0 && contentY - originY < loadAhead
     readonly property bool hasOlder: App.chat ? App.chat.hasOlderMessages : false
 
@@ -36,7 +40,14 @@ ListView {
 
     onNearOldestChanged: _maybeLoadOlder()
     onHasOlderChanged: _maybeLoadOlder()
-    onCountChanged: Qt.callLater(_maybeLoadOlder)
+    onCountChanged: {
+        if (followsNewest)
+            positionViewAtBeginning()
+        Qt.callLater(_maybeLoadOlder)
+    }
+    // Laid out bottom to top, the newest row is at the content's end.
+    onContentYChanged: followsNewest = atYEnd
+    onHeightChanged: if (followsNewest) positionViewAtBeginning()
 
     delegate: MessageRow { }
 

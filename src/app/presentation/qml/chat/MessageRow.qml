@@ -110,15 +110,18 @@ Item {
     function _finishAll() {
         if (arrival.running) {
             arrival.stop()
-            App.chat.finishArrival(messageId)
+            if (App.chat)
+                App.chat.finishArrival(messageId)
         }
         if (flash.running) {
             flash.stop()
-            App.chat.finishEditFlash(messageId)
+            if (App.chat)
+                App.chat.finishEditFlash(messageId)
         }
         if (exit.running) {
             exit.stop()
-            App.chat.finishExit(messageId)
+            if (App.chat)
+                App.chat.finishExit(messageId)
         }
         arrivalT = 1
         flashT = 1
@@ -135,6 +138,19 @@ Item {
     ListView.onPooled: _finishAll()
     ListView.onReused: _play()
 
+    // Touch: a tap anywhere outside the row closes its open actions.
+    Loader {
+        active: root.touch && root.actionsOpen
+        sourceComponent: OutsideTapWatcher {
+            window: root.Window.window
+            regions: [row]
+            onTappedOutside: {
+                root.actionsOpen = false
+                actions.disarm()
+            }
+        }
+    }
+
     NumberAnimation {
         id: arrival
         target: root
@@ -143,7 +159,7 @@ Item {
         duration: 260
         easing.type: Easing.Bezier
         easing.bezierCurve: [0.2, 0.8, 0.3, 1.0, 1, 1]
-        onFinished: App.chat.finishArrival(root.messageId)
+        onFinished: if (App.chat) App.chat.finishArrival(root.messageId)
     }
 
     NumberAnimation {
@@ -154,7 +170,7 @@ Item {
         duration: 420
         easing.type: Easing.Bezier
         easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1, 1]
-        onFinished: App.chat.finishEditFlash(root.messageId)
+        onFinished: if (App.chat) App.chat.finishEditFlash(root.messageId)
     }
 
     NumberAnimation {
@@ -164,7 +180,7 @@ Item {
         to: 1
         duration: 200
         easing.type: Easing.InCubic
-        onFinished: App.chat.finishExit(root.messageId)
+        onFinished: if (App.chat) App.chat.finishExit(root.messageId)
     }
 
     Column {

@@ -40,9 +40,9 @@ Item {
 
     PopupShadow {
         radius: 10
-        blur: 16
-        strength: 0.4
-        offsetY: 4
+        blur: 12
+        strength: 0.3
+        offsetY: 3
     }
 
     Rectangle {
