@@ -51,16 +51,16 @@ MessageWindowChange MessageWindow::reload(ChatStore &store) {
 }
 
 MessageWindowChange MessageWindow::follow(ChatStore &store, const ChatMessagesChange &change) {
-    // Reading every touched message costs more than the window past a page of them.
+    // More touched messages than the window holds: reading the window is cheaper.
     if (stale_ || change.all || change.ids.size() > limit_ || (hasOlder_ && order_.empty()))
         return reload(store);
     stale_ = true;
-    MessageWindowChange result = _follow(store, change);
+    MessageWindowChange result = followTouched(store, change);
     stale_ = false;
     return result;
 }
 
-MessageWindowChange MessageWindow::_follow(ChatStore &store, const ChatMessagesChange &change) {
+MessageWindowChange MessageWindow::followTouched(ChatStore &store, const ChatMessagesChange &change) {
     // Whatever is not older than the oldest held message is newer than every
     // message outside the window, so it belongs in it.
     const std::optional<MessagePlace> floor = hasOlder_ ? std::optional(*order_.begin()) : std::nullopt;

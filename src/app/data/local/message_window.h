@@ -38,7 +38,7 @@ private:
     void drop(qint64 id);
     // Fills the window up to the limit with the messages below `floor`.
     void refillBelow(ChatStore &store, MessagePlace floor, QHash<qint64, ChatMessage> &entered);
-    MessageWindowChange _follow(ChatStore &store, const ChatMessagesChange &change);
+    MessageWindowChange followTouched(ChatStore &store, const ChatMessagesChange &change);
 
     QString chatJid_;
     int limit_;

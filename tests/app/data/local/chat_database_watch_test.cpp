@@ -1,5 +1,7 @@
 #include "chat_database_fixture.h"
 
+#include <random>
+
 namespace ostrel::testing {
 namespace {
 
@@ -157,6 +159,21 @@ TEST_F(MessageWindowTest, EditsReplaceAndDeletionsRetractionsAndMovesRemoveWithT
     EXPECT_FALSE(held.hasOlder) << "the window now holds the whole conversation";
 }
 
+TEST_F(MessageWindowTest, AHeldMessageMovedBackInTimeLeavesForTheNextOlder) {
+    seed(kBob, 8, 10);
+    HeldWindow held;
+    auto running = watch(held, 3);
+    const qint64 movedId = stored("m6").id;
+
+    ChatMessage moved = stored("m6");
+    moved.timestamp = 1;
+    await(db->upsertMessage(moved));
+    sync();
+    EXPECT_EQ(held.last().removedIds, QList<qint64>{movedId});
+    EXPECT_EQ(localIdsOf(held.last().upserted), QStringList{"m4"});
+    EXPECT_EQ(held.localIds(), (QStringList{"m7", "m5", "m4"}));
+}
+
 TEST_F(MessageWindowTest, EqualTimesKeepTheStoreOrder) {
     for (const char *id : {"a", "b", "c", "d"})
         await(db->upsertMessage(message(kBob, id, 100, "same time")));
@@ -255,6 +272,60 @@ TEST_F(MessageWindowTest, GrowingAddsTheNextOlderMessagesOnce) {
     EXPECT_TRUE(held.last().isEmpty());
     EXPECT_FALSE(held.hasOlder);
     EXPECT_EQ(held.messages.size(), 13);
+}
+
+TEST_F(MessageWindowTest, AnyMixOfChangesKeepsTheWindowEqualToTheNewestMessages) {
+    seed(kBob, 30, 1000);
+    HeldWindow held;
+    int limit = 4;
+    auto running = watch(held, limit);
+    std::mt19937 random(7);
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    int next = 0;
+    for (int step = 0; step < 80; ++step) {
+        const QList<ChatMessage> all = await(db->getMessages(kBob));
+        const QString someone = all.isEmpty() ? QString() : all[pick(int(all.size()))].localId;
+        switch (pick(all.isEmpty() ? 2 : 7)) {
+        case 0: // a new message, often at a time already taken
+            await(db->upsertMessage(message(kBob, QStringLiteral("n%1").arg(next++), 1000 + pick(40), "new")));
+            break;
+        case 1:
+            if (pick(3) == 0) {
+                running.grow(2);
+                limit += 2;
+            }
+            break;
+        case 2: {
+            ChatMessage edited = stored(someone);
+            edited.body = QStringLiteral("edit %1").arg(step);
+            await(db->upsertMessage(edited));
+            break;
+        }
+        case 3:
+            await(db->deleteMessage(someone));
+            break;
+        case 4: {
+            ChatMessage retracted = stored(someone);
+            retracted.retract();
+            await(db->upsertMessage(retracted));
+            break;
+        }
+        case 5: {
+            ChatMessage moved = stored(someone);
+            moved.timestamp = 1000 + pick(40);
+            await(db->upsertMessage(moved));
+            break;
+        }
+        default:
+            await(db->markIncomingRead(kBob));
+            break;
+        }
+        sync();
+        SCOPED_TRACE(step);
+        ASSERT_EQ(held.localIds(), newest(limit));
+        ASSERT_EQ(held.messages, await(db->getMessages(kBob)).mid(0, limit));
+        ASSERT_EQ(held.hasOlder, await(db->getMessages(kBob)).size() > limit);
+    }
 }
 
 TEST_F(MessageWindowTest, OtherConversationsAndConversationOnlyChangesDeliverNothing) {
