@@ -38,11 +38,24 @@ Item {
         running: root.running
     }
 
-    PopupShadow {
-        radius: 10
-        blur: 12
-        strength: 0.3
-        offsetY: 3
+    // A small card's low shadow: two soft rings below it (the popups' blurred
+    // tile is made for larger cards).
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        anchors.topMargin: 0
+        anchors.bottomMargin: -4
+        radius: 12
+        color: "black"
+        opacity: Theme.dark ? 0.22 : 0.06
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.bottomMargin: -2
+        radius: 11
+        color: "black"
+        opacity: Theme.dark ? 0.28 : 0.08
     }
 
     Rectangle {
