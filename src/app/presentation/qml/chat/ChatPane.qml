@@ -58,6 +58,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: composerSlot.top
         model: root.live ? App.chat.messages : null
+        hasOlder: root.live && App.chat.hasOlderMessages
+        onOlderWanted: App.chat.loadOlderMessages()
     }
 
     Text {

@@ -18,7 +18,12 @@ ListView {
     property bool followsNewest: true
 
     readonly property bool nearOldest: count > 0 && contentY - originY < loadAhead
-    readonly property bool hasOlder: App.chat ? App.chat.hasOlderMessages : false
+    // Older messages exist beyond the loaded ones.
+    property bool hasOlder: false
+
+    // Scrolled near the oldest loaded row while older ones exist: once for
+    // every count of loaded rows.
+    signal olderWanted()
 
     // Asks once for every count of loaded rows: a request that brings rows
     // allows the next one.
@@ -26,7 +31,7 @@ ListView {
         if (!nearOldest || !hasOlder || !model || count === _requestedAtCount)
             return
         _requestedAtCount = count
-        App.chat.loadOlderMessages()
+        root.olderWanted()
     }
 
     objectName: "messageList"
@@ -35,8 +40,6 @@ ListView {
     reuseItems: true
     cacheBuffer: 480
     clip: true
-    topMargin: 8
-    bottomMargin: 8
 
     onNearOldestChanged: _maybeLoadOlder()
     onHasOlderChanged: _maybeLoadOlder()
