@@ -1,5 +1,6 @@
 #include "services/voice_recorder.h"
 
+#include "services/aac_decoder_config.h"
 #include "services/recorder_error.h"
 
 #include <QCoro/QCoroSignal>
@@ -14,6 +15,7 @@
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaRecorder>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -36,6 +38,22 @@ QCoro::Task<> untilState(QMediaRecorder &recorder, QMediaRecorder::RecorderState
            waited.elapsed() < limit.count()) {
         co_await qCoro(&recorder, &QMediaRecorder::recorderStateChanged, 100ms);
     }
+}
+
+// Gives the finished file the AAC decoder configuration some platform
+// recorders leave out; a file that needs nothing stays untouched.
+void completeDecoderConfig(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray fixed = withAacDecoderConfig(bytes);
+    if (fixed == bytes)
+        return;
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(fixed) == fixed.size())
+        out.commit();
 }
 
 void removeFiles(const QString &planned, const QUrl &actual) {
@@ -136,6 +154,7 @@ QCoro::Task<QString> VoiceRecorder::stop() {
     const QString path = actual.isLocalFile() ? actual.toLocalFile() : QString();
     if (path.isEmpty())
         throw RecorderError(QStringLiteral("No active recording to stop."));
+    completeDecoderConfig(path);
     co_return path;
 }
 

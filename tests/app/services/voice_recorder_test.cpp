@@ -108,6 +108,8 @@ TEST_F(VoiceRecorderOnDevice, RecordsAacInAnMpeg4File) {
     while (static_cast<uchar>(bytes.at(at)) & 0x80)
         ++at;
     EXPECT_EQ(static_cast<uchar>(bytes.at(at + 1)), 0x40);
+    // With the decoder's configuration, which players need.
+    EXPECT_GT(bytes.indexOf(QByteArray::fromHex("0502"), config), config);
 }
 
 TEST_F(VoiceRecorderOnDevice, ACancelledRecordingLeavesNoFile) {
