@@ -96,8 +96,9 @@ void ChatViewModel::setState(const ChatState &state) {
     messages_.setPeerName(activeChatTitle());
     if (before.activeChatJid != state_.activeChatJid || before.messagesEpoch != state_.messagesEpoch ||
         before.activeMessages.size() != state_.activeMessages.size() ||
-        before.unreadBannerCount != state_.unreadBannerCount) {
+        before.unreadBannerCount != state_.unreadBannerCount || before.hasOlderMessages != state_.hasOlderMessages) {
         messages_.setActiveChatJid(activeChatJid());
+        messages_.setWindowed(state_.hasOlderMessages);
         messages_.setUnreadBannerCount(state_.unreadBannerCount);
         messages_.setMessages(state_.activeMessages);
     }

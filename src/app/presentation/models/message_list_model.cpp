@@ -113,8 +113,23 @@ void MessageListModel::setMessages(const QList<ChatMessage> &newestFirst) {
         animatedChat_ = activeChatJid_;
     else if (!messages_.isEmpty())
         animatedChat_ = messages_.front().chatJid;
-    startTimers(animations_.update(animatedChat_, visible_));
+    const MessageAnimations::Timers timers = animations_.update(animatedChat_, visible_);
+    // The loaded messages are a window of the newest: while older ones exist,
+    // one that drops out below the oldest shown only left the window (a
+    // deleted one is replaced from below), so it goes without collapsing.
+    if (windowed_ && !visible_.isEmpty()) {
+        const qint64 oldestShown = visible_.last().timestamp;
+        const QStringList exiting = animations_.exiting().keys();
+        for (const QString &id : exiting)
+            if (!exitLimited_.contains(id) && animations_.exiting().value(id).timestamp < oldestShown)
+                animations_.finishExit(id);
+    }
+    startTimers(timers);
     rebuild();
+}
+
+void MessageListModel::setWindowed(bool olderMessagesExist) {
+    windowed_ = olderMessagesExist;
 }
 
 void MessageListModel::setActiveChatJid(const QString &chatJid) {

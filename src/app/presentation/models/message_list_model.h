@@ -78,6 +78,9 @@ public:
     // The open conversation: only its messages are shown (all when none), and
     // another one starts the animations afresh.
     void setActiveChatJid(const QString &chatJid);
+    // Whether the messages are the newest of a longer conversation (older
+    // ones exist); set before the messages it applies to.
+    void setWindowed(bool olderMessagesExist);
     // The peer's name for the sender lines and avatars.
     void setPeerName(const QString &name);
     // Whether a click may open an attachment address.
@@ -134,6 +137,7 @@ private:
     QList<ChatMessage> visible_;
     QString activeChatJid_;
     QString animatedChat_;
+    bool windowed_ = false;
     QString peerName_;
     std::optional<QString> ownJid_;
     qint64 unreadBannerCount_ = 0;

@@ -136,6 +136,16 @@ TEST_F(MessageListModelTest, TheNewestMessageArrivesAndAnEditFlashesWhileAGoneOn
     EXPECT_EQ(ids(), QStringList{"a"});
 }
 
+TEST_F(MessageListModelTest, AMessageLeavingTheLoadedWindowAtItsOldEndGoesWithoutCollapsing) {
+    const QList<ChatMessage> window{message("c", at(5, 10)), message("b", at(5, 9)), message("a", at(5, 8))};
+    model.setWindowed(true);
+    model.setMessages(window);
+    clearSpies();
+    model.setMessages({message("d", at(5, 11)), window[0], window[1]});
+    EXPECT_EQ(signalsSeen(), (QStringList{"insert 0-0", "remove 2-2", "change 2"}));
+    EXPECT_EQ(ids(), (QStringList{"d", "c", "b"}));
+}
+
 TEST_F(MessageListModelTest, RowsNameTheSenderAndCutTheirTextIntoLinksAndSmileys) {
     model.setOwnJid(QStringLiteral("alice@x"));
     model.setPeerName(QStringLiteral("Bob"));
