@@ -65,7 +65,7 @@ Rectangle {
     Text {
         objectName: "noMessages"
         anchors.centerIn: list
-        visible: list.count === 0
+        visible: root.live && list.count === 0
         text: "No messages yet"
         font: Theme.sans(14)
         color: Theme.textMuted
