@@ -65,6 +65,20 @@ Item {
             compare(opens.count, 0)
         }
 
+        function test_audioAndVideoGoToTheMediaPreview() {
+            for (const kind of ["audio", "video"]) {
+                const preview = create({ address: "http://127.0.0.1:9/clip." + kind, kind: kind,
+                                         fileName: "clip." + kind, openable: true })
+                const slot = findChild(preview, "mediaSlot")
+                tryCompare(slot, "status", Loader.Ready)
+                compare(slot.item.source, "http://127.0.0.1:9/clip." + kind)
+                compare(slot.item.isVideo, kind === "video")
+                compare(slot.item.openable, true)
+                preview.openable = false
+                compare(slot.item.openable, false)
+            }
+        }
+
         function test_aFileOpensOnlyWhenItMay() {
             const preview = create({ address: "https://upload.example.org/tickets.pdf", kind: "file",
                                      fileName: "tickets.pdf", openable: true })

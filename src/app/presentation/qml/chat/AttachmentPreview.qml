@@ -47,6 +47,7 @@ Item {
     // the file chip stands in.
     Loader {
         id: media
+        objectName: "mediaSlot"
         active: root.kind === "audio" || root.kind === "video"
         visible: root._shown === "media"
         width: Math.min(root.maxWidth, item ? item.implicitWidth : 0)
@@ -59,7 +60,7 @@ Item {
         if (!media.active)
             return
         media.setSource(Qt.resolvedUrl("../media/MediaPreview.qml"),
-                        { source: root.address, isVideo: root.kind === "video" })
+                        { source: root.address, isVideo: root.kind === "video", openable: root.openable })
     }
 
     onKindChanged: _loadMedia()
@@ -69,6 +70,13 @@ Item {
         when: media.item !== null
         property: "source"
         value: root.address
+    }
+
+    Binding {
+        target: media.item
+        when: media.item !== null
+        property: "openable"
+        value: root.openable
     }
 
     Component {
