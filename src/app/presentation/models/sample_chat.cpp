@@ -90,6 +90,35 @@ QString writeSound(const QString &dir) {
     return path;
 }
 
+// A second of a small clip (raw YUV frames with a moving bar), for the video row.
+QString writeClip(const QString &dir) {
+    const int width = 160;
+    const int height = 96;
+    QByteArray clip("YUV4MPEG2 W160 H96 F25:1 Ip A1:1 C420jpeg\n");
+    for (int frame = 0; frame < 25; ++frame) {
+        clip.append("FRAME\n");
+        QByteArray luma(width * height, char(60));
+        for (int y = 0; y < height; ++y)
+            for (int x = frame * 5; x < frame * 5 + 24 && x < width; ++x)
+                luma[y * width + x] = char(200);
+        clip.append(luma);
+        clip.append(QByteArray(width * height / 2, char(128)));
+    }
+    const QString path = dir + QStringLiteral("/platform.y4m");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(clip);
+    return path;
+}
+
+QString writeDocument(const QString &dir) {
+    const QString path = dir + QStringLiteral("/tickets.pdf");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("%PDF-1.4\n% tickets\n%%EOF\n");
+    return path;
+}
+
 } // namespace
 
 SampleChat::SampleChat(qint64 now) : now_(now), media_(std::make_unique<QTemporaryDir>()) {
@@ -120,12 +149,15 @@ SampleChat::SampleChat(qint64 now) : now_(now), media_(std::make_unique<QTempora
     const QString dir = media_->isValid() ? media_->path() : QString();
     const QString picture = dir.isEmpty() ? QString() : writePicture(dir);
     const QString sound = dir.isEmpty() ? QString() : writeSound(dir);
-    localFiles_ = {picture, sound};
+    const QString clip = dir.isEmpty() ? QString() : writeClip(dir);
+    const QString document = dir.isEmpty() ? QString() : writeDocument(dir);
+    // Everything is local: the sample never reaches for the network.
+    localFiles_ = {picture, sound, clip, document};
     QList<ChatMessage> chat; // oldest first, reversed below
     chat << message(bob, QStringLiteral("b1"), now - day - 90 * minute, false,
                     QStringLiteral("Morning! Are we still on for the trip?"));
     chat << message(bob, QStringLiteral("b2"), now - day - 88 * minute, true,
-                    QStringLiteral("Yes :smile: I booked the tickets, details at https://example.org/trip"));
+                    QStringLiteral("Yes :smile: I booked the tickets, details at https://trains.example/trip"));
     ChatMessage photo = message(bob, QStringLiteral("b3"), now - day - 80 * minute, false, QString());
     photo.attachmentUrl = picture;
     photo.attachmentMime = QStringLiteral("image/png");
@@ -148,12 +180,12 @@ SampleChat::SampleChat(qint64 now) : now_(now), media_(std::make_unique<QTempora
     failed.deliveryStatus = ChatMessage::kFailed;
     chat << failed;
     ChatMessage file = message(bob, QStringLiteral("b8"), now - 12 * minute, false, QString());
-    file.attachmentUrl = QStringLiteral("https://upload.example.org/share/tickets.pdf");
+    file.attachmentUrl = document;
     file.attachmentMime = QStringLiteral("application/pdf");
     chat << file;
     ChatMessage video = message(bob, QStringLiteral("b9"), now - 10 * minute, false, QString());
-    video.attachmentUrl = QStringLiteral("https://upload.example.org/share/platform.mp4");
-    video.attachmentMime = QStringLiteral("video/mp4");
+    video.attachmentUrl = clip;
+    video.attachmentMime = QStringLiteral("video/x-yuv4mpeg");
     chat << video;
     chat << message(bob, QStringLiteral("b10"), now - 6 * minute, false, QStringLiteral("Don't forget the film :wink:"));
     chat << message(bob, QStringLiteral("b11"), now - 5 * minute, false,
