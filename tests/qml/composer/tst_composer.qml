@@ -181,6 +181,17 @@ Item {
             compare(pane.closes, 1)
         }
 
+        function test_aTapOutsideTheComposerClosesThePlusMenu() {
+            const pane = createPane()
+            const menu = find(pane, "plusMenu")
+            mouseClick(find(pane, "attachButton"))
+            verify(menu.visible)
+            mouseClick(find(pane, "messageField"))
+            verify(menu.visible)
+            mouseClick(pane, 50, 50)
+            verify(!menu.visible)
+        }
+
         function test_theReplyBarNamesTheSenderAndItsCancelCancels() {
             const pane = createPane()
             const bobsLine = rowWhere(r => !r.isOwn)

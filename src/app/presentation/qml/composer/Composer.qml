@@ -14,6 +14,9 @@ Rectangle {
     property string chatJid
     property string peerName
     property bool isSelf: false
+    // Items whose taps keep the plus menu open besides the composer (the
+    // pane's message rows, say).
+    property var keepTapsIn: []
 
     readonly property var chat: App.chat
     readonly property bool editing: chat ? chat.editing : false
@@ -48,7 +51,7 @@ Rectangle {
 
     OutsideTapWatcher {
         window: root.Window.window
-        regions: [root]
+        regions: [root].concat(root.keepTapsIn)
         enabled: composer.plusMenuOpen
         onTappedOutside: composer.plusMenuOpen = false
     }
