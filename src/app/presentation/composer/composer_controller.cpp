@@ -47,6 +47,10 @@ void ComposerController::setChat(ChatViewModel *chat) {
     replyId_ = chat_ && chat_->replying() ? chat_->replyId() : QString();
     if (chat_)
         connect(chat_, &ChatViewModel::composerTargetChanged, this, &ComposerController::_onTargetChanged);
+    // A composer made while a message is being edited (the pane rebuilt for
+    // another layout, say) goes on with that edit.
+    if (!editId_.isEmpty())
+        _replaceText(chat_->editBody(), static_cast<int>(chat_->editBody().size()));
     Q_EMIT chatChanged();
     Q_EMIT hintChanged();
 }
@@ -145,6 +149,14 @@ void ComposerController::sendRecording() {
 
 void ComposerController::cancelRecording() {
     _cancelRecording();
+}
+
+void ComposerController::showSampleRecording(int seconds) {
+    seconds_ = seconds;
+    recording_ = true;
+    setPlusMenuOpen(false);
+    Q_EMIT secondsChanged();
+    Q_EMIT recordingChanged();
 }
 
 void ComposerController::attach(bool imagesOnly) {

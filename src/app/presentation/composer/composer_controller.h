@@ -84,6 +84,10 @@ public:
     Q_INVOKABLE void sendRecording();
     Q_INVOKABLE void cancelRecording();
 
+    // The recording bar as it looks `seconds` into a recording, with no
+    // microphone involved (the screen gallery).
+    Q_INVOKABLE void showSampleRecording(int seconds);
+
     // Asks for a file (images only, or any) and sends it.
     Q_INVOKABLE void attach(bool imagesOnly);
     // Sends a chosen file; a failure shows as a notice.

@@ -152,6 +152,13 @@ TEST_F(ComposerTest, EditingAnotherMessageFillsTheFieldWithItsBodyCursorAtTheEnd
     EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
 }
 
+TEST_F(ComposerTest, AComposerMadeDuringAnEditGoesOnWithIt) {
+    setTarget(std::nullopt, message("m2", "second", true));
+    ComposerController another;
+    another.setChat(&chat);
+    EXPECT_EQ(another.text(), "second");
+}
+
 TEST_F(ComposerTest, ANewReplyTargetOnlyRefocusesTheField) {
     composer->setText(QStringLiteral("draft"));
     QSignalSpy focus(composer.get(), &ComposerController::focusRequested);

@@ -56,6 +56,14 @@ Rectangle {
         onTappedOutside: composer.plusMenuOpen = false
     }
 
+    // The screen gallery shows the plus menu and a recording by name.
+    function showForGallery(what) {
+        if (what === "plusMenu")
+            composer.plusMenuOpen = true
+        else if (what === "recording")
+            composer.showSampleRecording(12)
+    }
+
     // The shell is an ancestor holding the Escape chain; the composer's
     // handler joins it for the composer's lifetime.
     function findEscapeChain() {
