@@ -43,6 +43,9 @@ class Item:
             return self.name
         return text.getText(0, text.characterCount)
 
+    def description(self):
+        return self.accessible.description or ""
+
     def is_enabled(self):
         return self.accessible.getState().contains(pyatspi.STATE_ENABLED)
 
@@ -178,6 +181,13 @@ class AccessibleApp:
             box = settled
         x, y, width, height = box
         self.desktop.click(x + width // 2, y + height // 2)
+
+    def hover(self, item):
+        """Rests the pointer on the middle of the item (hover actions show up)."""
+        x, y = item.centre()
+        self.desktop.move(x - 1, y - 1)
+        time.sleep(0.1)
+        self.desktop.move(x, y)
 
     def type_into(self, item, text):
         """Clicks into the field and types; checks that the field took every character."""

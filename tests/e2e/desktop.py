@@ -106,6 +106,9 @@ class Desktop:
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def type_text(self, text):
         self.xdotool("type", "--delay", "30", "--", text)
 

@@ -15,92 +15,22 @@ output in the artifacts folder and prints where they are.
 import argparse
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import time
 import traceback
 
 from accessible_ui import AccessibleApp
+from client import PASSWORD, AppProcess, client_environment, report_failure, sign_in, step
 from desktop import Desktop
 from peer import CliAccount, add_user, session_of, unique_user
 
-PASSWORD = "e2e-password"
 ONLINE_TITLE = "В сети"
 AWAY_TITLE = "Отошёл"
 
-started = time.monotonic()
-
-
-def step(text):
-    print("[e2e %6.1fs] %s" % (time.monotonic() - started, text), flush=True)
-
-
-class AppProcess:
-    """The client under test, its output kept in the artifacts folder."""
-
-    def __init__(self, executable, environment, artifacts):
-        self.stdout_path = os.path.join(artifacts, "ostrel.stdout.log")
-        self.stderr_path = os.path.join(artifacts, "ostrel.stderr.log")
-        self._out = open(self.stdout_path, "wb")
-        self._err = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([executable], env=environment, stdout=self._out, stderr=self._err)
-        self.pid = self.process.pid
-
-    def check_alive(self):
-        code = self.process.poll()
-        if code is not None:
-            raise AssertionError("ostrel exited with %s; see %s" % (code, self.stderr_path))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self._out.close()
-        self._err.close()
-
-
-def client_environment(desktop, server_dir):
-    env = desktop.environment()
-    env.update({
-        "OSTREL_SERVICE_DOMAIN": "localhost",
-        "OSTREL_UPLOAD_SERVICE": "upload.localhost",
-        "SSL_CERT_FILE": os.path.join(server_dir, "ca.crt"),
-        # A fixed scale, so the extents the tree reports are the pixels the pointer hits.
-        "QT_SCALE_FACTOR": "1",
-        "QT_ENABLE_HIGHDPI_SCALING": "0",
-    })
-    return env
-
 
 def scenario(ui, app, alice_name, alice_jid, bob):
-    ui.root()
-    step("the login screen is shown")
-    username = ui.wait_for("Username", "text", timeout=60, where="(login screen)")
-    # Qt withholds the accessible name of a field while it hides what is
-    # typed (AT-SPI shows it nameless, as a password text): then the login
-    # screen's only password field is the one.
-    password = ui.wait_for_any([("Password", "text"), (None, "password text")])[1]
-    ui.wait_for("Sign in", "button")
-
-    step("typing %r and the password, then pressing Sign in" % alice_name)
-    # A bare user name: the login screen completes it with the service domain.
-    ui.type_into(username, alice_name)
-    ui.type_into(password, PASSWORD)
-    ui.click(ui.wait_for("Sign in", "button"))
-
+    sign_in(ui, alice_name, ONLINE_TITLE)
     status_button = "Status: " + ONLINE_TITLE
-    step("the shell shows the own status in the footer")
-    ui.wait_for(status_button, "button", timeout=60, where="(footer after sign-in)")
-
-    # A new account gets a key once signed in, and its recovery code is shown once, modally.
-    step("the recovery code is shown: pressing I saved it")
-    ui.click(ui.wait_for("I saved it", "button", timeout=90, where="(recovery code dialog)"))
-    ui.wait_until_gone("I saved it", "button")
 
     step("the peer %s writes to %s" % (bob.jid, alice_jid))
     # The peer needs alice's published key; right after sign-in it may still be on its way.
@@ -196,16 +126,7 @@ def main():
             scenario(ui, app, alice_name, alice_jid, bob)
         except Exception:
             traceback.print_exc()
-            picture = os.path.join(args.artifacts, "failure.png")
-            tree = os.path.join(args.artifacts, "accessibility-tree.txt")
-            with open(tree, "w") as file:
-                file.write(ui.dump() + "\n")
-            saved = desktop.screenshot(picture)
-            print("FAILED. What the test saw is kept in %s:" % args.artifacts)
-            print("  screen:             %s" % (picture if saved else "(no screenshot could be taken)"))
-            print("  accessibility tree: %s" % tree)
-            print("  ostrel output:      %s, %s" % (app.stdout_path, app.stderr_path))
-            print("  peer output:        %s" % bob.folder)
+            report_failure(ui, desktop, app, args.artifacts, bob.folder)
             return 1
         finally:
             app.stop()

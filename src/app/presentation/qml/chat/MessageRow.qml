@@ -135,8 +135,18 @@ Item {
     onExitingChanged: _exit()
     Component.onCompleted: _play()
     Component.onDestruction: _finishAll()
-    ListView.onPooled: _finishAll()
-    ListView.onReused: _play()
+    // A row waiting in the list's pool is hidden, so screen readers do not
+    // find a message that is no longer there.
+    property bool pooled: false
+    visible: !pooled
+    ListView.onPooled: {
+        pooled = true
+        _finishAll()
+    }
+    ListView.onReused: {
+        pooled = false
+        _play()
+    }
 
     // Touch: a tap anywhere outside the row closes its open actions.
     Loader {

@@ -37,6 +37,8 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
+    // The second line (last message, typing, status) is read out with the name.
+    Accessible.description: subtitle
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: root.activated(root.jid)
