@@ -1,6 +1,7 @@
 #include "presentation/screen_gallery.h"
 
 #include "ostrel_app.h"
+#include "presentation/models/chat_view_model.h"
 #include "vexal/async/completion.h"
 
 #include <QDir>
@@ -45,6 +46,32 @@ std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
         app.showSampleShell();
         app.setSampleConnectionError(OstrelApp::kUnreachable);
     };
+    const auto openChat = [](const QString &jid) {
+        return [jid](OstrelApp &app) {
+            app.showSampleShell();
+            app.chat()->selectChat(jid);
+        };
+    };
+    const auto bob = QStringLiteral("bob@localhost");
+    const auto typingList = [](OstrelApp &app) {
+        app.showSampleShell();
+        app.setSamplePeerTyping(QStringLiteral("bob@localhost"), true);
+    };
+    const auto typingChat = [bob](OstrelApp &app) {
+        app.showSampleShell();
+        app.chat()->selectChat(bob);
+        app.setSamplePeerTyping(bob, true);
+    };
+    const auto replying = [bob](OstrelApp &app) {
+        app.showSampleShell();
+        app.chat()->selectChat(bob);
+        app.chat()->replyTo(QStringLiteral("b5"));
+    };
+    const auto editing = [bob](OstrelApp &app) {
+        app.showSampleShell();
+        app.chat()->selectChat(bob);
+        app.chat()->startEdit(QStringLiteral("b4"));
+    };
     return {
         {"login-dark", desktop, true, "", login},
         {"login-light", desktop, false, "", login},
@@ -66,6 +93,27 @@ std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
         {"dialog-sign-out-dark", desktop, true, "signOutDialog", shell},
         {"dialog-recovery-dark", desktop, true, "recoveryDialog", shell},
         {"dialog-recovery-light", desktop, false, "recoveryDialog", shell},
+        {"list-typing-dark", desktop, true, "", typingList},
+        {"chat-desktop-dark", desktop, true, "", openChat(bob)},
+        {"chat-desktop-light", desktop, false, "", openChat(bob)},
+        {"chat-phone-dark", phone, true, "", openChat(bob)},
+        {"chat-phone-light", phone, false, "", openChat(bob)},
+        {"chat-saved-messages-dark", desktop, true, "", openChat(QStringLiteral("alice@localhost"))},
+        {"chat-typing-dark", desktop, true, "", typingChat},
+        {"composer-reply-dark", desktop, true, "", replying},
+        {"composer-reply-light", desktop, false, "", replying},
+        {"composer-edit-dark", desktop, true, "", editing},
+        {"composer-edit-phone-light", phone, false, "", editing},
+        {"composer-plus-menu-dark", desktop, true, "plusMenu", openChat(bob)},
+        {"composer-recording-dark", desktop, true, "recording", openChat(bob)},
+        {"composer-recording-light", desktop, false, "recording", openChat(bob)},
+        {"message-actions-dark", desktop, true, "messageActions", openChat(bob)},
+        {"chat-more-menu-dark", desktop, true, "moreChatMenu", openChat(bob)},
+        {"smiley-picker-dark", desktop, true, "smileyPicker", openChat(bob)},
+        {"smiley-picker-light", desktop, false, "smileyPicker", openChat(bob)},
+        {"dialog-new-chat-dark", desktop, true, "newChatDialog", shell},
+        {"dialog-new-chat-light", desktop, false, "newChatDialog", shell},
+        {"dialog-new-chat-phone-dark", phone, true, "newChatDialog", shell},
     };
 }
 

@@ -53,6 +53,16 @@ Item {
                 chat.selectChat(chat.conversations.jidAt(1))
         } else if (what === "signOutDialog") {
             confirmSignOut()
+        } else if (what === "newChatDialog") {
+            newChat()
+            if (newChatDialog.showForGallery)
+                newChatDialog.showForGallery()
+        } else if (what === "plusMenu" || what === "recording" || what === "messageActions"
+                   || what === "moreChatMenu" || what === "smileyPicker") {
+            // The open conversation's pane shows its own states.
+            const pane = findItem(root, "chatPane")
+            if (pane && pane.showForGallery)
+                pane.showForGallery(what)
         } else if (what === "standardStatusPopup" || what === "xStatusPopup") {
             const footer = findItem(root, "statusFooter")
             if (footer)
