@@ -12,19 +12,15 @@
 // under scripts/with-keyring).
 
 #include "run_task.h"
+#include "seeded_history.h"
 
-#include "data/local/chat_address.h"
-#include "data/local/chat_store_schema.h"
 #include "data/local/keychain_secure_store.h"
-#include "data/local/sqlite_database.h"
 #include "data/network/credential_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -35,9 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The newest message is an hour old; older ones a minute apart.
-constexpr qint64 kMinute = 60'000;
-
 struct SeedOptions {
     QString jid;
     QString password;
@@ -47,74 +40,6 @@ struct SeedOptions {
     int messagesPerConversation = 500;
     bool credentials = true;
 };
-
-QString peerJid(int conversation) { return QStringLiteral("contact%1@localhost").arg(conversation, 3, 10, QLatin1Char('0')); }
-
-QString messageText(int conversation, int index) {
-    static const QStringList kTexts = {
-        QStringLiteral("Are we still on for tomorrow?"),
-        QStringLiteral("Sure, see you at ten."),
-        QStringLiteral("I sent the notes from the meeting, have a look when you can."),
-        QStringLiteral("Thanks! Привет всем, увидимся вечером."),
-        QStringLiteral("The build is green again :)"),
-        QStringLiteral("Can you call me when you are free? It is about the trip next week and the tickets."),
-    };
-    return kTexts.at((conversation + index) % kTexts.size());
-}
-
-// Writes the store in one transaction, the way the client stores received
-// history: every conversation's messages and its list entry with the preview.
-void seedStore(const SeedOptions &options) {
-    QDir().mkpath(options.dataDir);
-    const QString ownJid = ostrel::bareJid(options.jid);
-    const QString file = QDir(options.dataDir).filePath(ostrel::dbNameForJid(ownJid) + QStringLiteral(".sqlite"));
-    QFile::remove(file);
-    ostrel::SqliteDatabase db(file);
-    ostrel::ChatStoreSchema::upgrade(db);
-    db.execute("PRAGMA journal_mode = WAL");
-    ostrel::SqliteWriteTransaction transaction(db);
-
-    const qint64 newest = QDateTime::currentMSecsSinceEpoch() - 60 * kMinute;
-    auto &message = db.statement(
-        "INSERT INTO ChatMessage (chatJid, localId, stanzaId, fromJid, toJid, body, timestamp, serverTimestamp,"
-        " isRead, isOutgoing, deliveryStatus) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8, ?9, ?10)");
-    auto &session = db.statement(
-        "INSERT INTO ChatSession (remoteJid, displayName, lastActivityAt, isOnline, unreadCount, lastMessage,"
-        " lastMessageFromMe) VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6)");
-    for (int c = 0; c < options.conversations; ++c) {
-        const QString peer = peerJid(c);
-        // Conversations interleave in time, so the list order is not the insertion order.
-        const qint64 last = newest - qint64((c * 37) % options.conversations) * kMinute;
-        const int unread = c % 7 == 0 ? 1 + c % 5 : 0;
-        for (int i = 0; i < options.messagesPerConversation; ++i) {
-            const bool outgoing = i % 3 == 0;
-            const int age = options.messagesPerConversation - 1 - i;
-            message.bind(1, peer);
-            message.bind(2, QStringLiteral("seed-%1-%2").arg(c).arg(i));
-            message.bind(3, QStringLiteral("archive-%1-%2").arg(c).arg(i));
-            message.bind(4, outgoing ? ownJid : peer);
-            message.bind(5, outgoing ? peer : ownJid);
-            message.bind(6, messageText(c, i));
-            message.bind(7, last - qint64(age) * kMinute);
-            message.bind(8, outgoing || age >= unread);
-            message.bind(9, outgoing);
-            message.bind(10, qint64(outgoing ? 2 : 1));
-            message.run();
-            message.reset();
-        }
-        const int lastIndex = options.messagesPerConversation - 1;
-        session.bind(1, peer);
-        session.bind(2, peer.section(QLatin1Char('@'), 0, 0));
-        session.bind(3, last);
-        session.bind(4, qint64(unread));
-        session.bind(5, messageText(c, lastIndex));
-        session.bind(6, lastIndex % 3 == 0);
-        session.run();
-        session.reset();
-    }
-    transaction.commit();
-    db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
-}
 
 void saveCredentials(const SeedOptions &options) {
     ostrel::KeychainSecureStore keychain;
@@ -171,7 +96,12 @@ int main(int argc, char *argv[]) {
     try {
         QElapsedTimer timer;
         timer.start();
-        seedStore(options);
+        ostrel::bench::SeededHistory history;
+        history.ownJid = options.jid;
+        history.dataDir = options.dataDir;
+        history.conversations = options.conversations;
+        history.messagesOf = [&options](int) { return options.messagesPerConversation; };
+        ostrel::bench::seedHistory(history);
         if (options.credentials)
             saveCredentials(options);
         err << "[startup_seed] " << options.conversations * options.messagesPerConversation << " messages in "
