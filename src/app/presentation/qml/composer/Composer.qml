@@ -62,6 +62,8 @@ Rectangle {
             composer.plusMenuOpen = true
         else if (what === "recording")
             composer.showSampleRecording(12)
+        else if (what === "smileyPicker")
+            smileyPicker.open()
     }
 
     // The shell is an ancestor holding the Escape chain; the composer's
