@@ -20,20 +20,11 @@ bool isEditableText(const QQuickItem *item) {
 
 GlobalKeyCatcher::GlobalKeyCatcher(QObject *parent) : QObject(parent) {}
 
-GlobalKeyCatcher::~GlobalKeyCatcher() {
-    if (window_)
-        window_->removeEventFilter(this);
-}
+GlobalKeyCatcher::~GlobalKeyCatcher() = default;
 
 void GlobalKeyCatcher::setWindow(QWindow *window) {
-    if (window == window_)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
-    Q_EMIT windowChanged();
+    if (window_.setWindow(window))
+        Q_EMIT windowChanged();
 }
 
 void GlobalKeyCatcher::setField(QQuickItem *field) {
@@ -83,13 +74,13 @@ bool GlobalKeyCatcher::take(const QKeyEvent &event) {
 }
 
 bool GlobalKeyCatcher::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == window_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    if (watched == window_.window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         return take(*static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }
 
 bool GlobalKeyCatcher::_otherFieldFocused() const {
-    const auto *quickWindow = qobject_cast<QQuickWindow *>(window_.data());
+    const auto *quickWindow = qobject_cast<QQuickWindow *>(window_.window());
     const QQuickItem *focused = quickWindow ? quickWindow->activeFocusItem() : nullptr;
     return focused != field_ && isEditableText(focused);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/window_event_filter.h"
+
 #include "presentation/composer/composer_controller.h"
 #include "presentation/shell/overlays.h"
 
@@ -28,7 +30,7 @@ public:
     explicit GlobalKeyCatcher(QObject *parent = nullptr);
     ~GlobalKeyCatcher() override;
 
-    QWindow *window() const { return window_; }
+    QWindow *window() const { return window_.window(); }
     void setWindow(QWindow *window);
     QQuickItem *field() const { return field_; }
     void setField(QQuickItem *field);
@@ -55,7 +57,7 @@ protected:
 private:
     bool _otherFieldFocused() const;
 
-    QPointer<QWindow> window_;
+    WindowEventFilter window_{this};
     QPointer<QQuickItem> field_;
     QPointer<ComposerController> composer_;
     QPointer<Overlays> overlays_;

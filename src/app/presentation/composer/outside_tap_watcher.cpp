@@ -7,20 +7,11 @@ namespace ostrel {
 
 OutsideTapWatcher::OutsideTapWatcher(QObject *parent) : QObject(parent) {}
 
-OutsideTapWatcher::~OutsideTapWatcher() {
-    if (window_)
-        window_->removeEventFilter(this);
-}
+OutsideTapWatcher::~OutsideTapWatcher() = default;
 
 void OutsideTapWatcher::setWindow(QWindow *window) {
-    if (window == window_)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
-    Q_EMIT windowChanged();
+    if (window_.setWindow(window))
+        Q_EMIT windowChanged();
 }
 
 QVariantList OutsideTapWatcher::regions() const {
@@ -57,7 +48,7 @@ bool OutsideTapWatcher::isOutside(QPointF scenePosition) const {
 }
 
 bool OutsideTapWatcher::eventFilter(QObject *watched, QEvent *event) {
-    if (enabled_ && watched == window_ &&
+    if (enabled_ && watched == window_.window() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)) {
         auto *pointer = static_cast<QPointerEvent *>(event);
         if (pointer->pointCount() > 0 && isOutside(pointer->point(0).scenePosition()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/window_event_filter.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +25,7 @@ public:
     explicit OutsideTapWatcher(QObject *parent = nullptr);
     ~OutsideTapWatcher() override;
 
-    QWindow *window() const { return window_; }
+    QWindow *window() const { return window_.window(); }
     void setWindow(QWindow *window);
     QVariantList regions() const;
     void setRegions(const QVariantList &regions);
@@ -43,7 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QWindow> window_;
+    WindowEventFilter window_{this};
     QList<QPointer<QQuickItem>> regions_;
     bool enabled_ = true;
 };

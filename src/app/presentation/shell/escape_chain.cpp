@@ -10,10 +10,7 @@ namespace ostrel {
 
 EscapeChain::EscapeChain(QObject *parent) : QObject(parent) {}
 
-EscapeChain::~EscapeChain() {
-    if (window_)
-        window_->removeEventFilter(this);
-}
+EscapeChain::~EscapeChain() = default;
 
 void EscapeChain::setOverlays(Overlays *overlays) {
     if (overlays == overlays_)
@@ -23,14 +20,8 @@ void EscapeChain::setOverlays(Overlays *overlays) {
 }
 
 void EscapeChain::setWindow(QWindow *window) {
-    if (window == window_)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
-    Q_EMIT windowChanged();
+    if (window_.setWindow(window))
+        Q_EMIT windowChanged();
 }
 
 void EscapeChain::setHasActiveChat(bool active) {
@@ -77,7 +68,7 @@ bool EscapeChain::handle() {
 }
 
 bool EscapeChain::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == window_ && event->type() == QEvent::KeyPress) {
+    if (watched == window_.window() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
             // Held down, the key repeats; only the first press acts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/window_event_filter.h"
+
 #include "presentation/shell/overlays.h"
 
 #include <QJSValue>
@@ -33,7 +35,7 @@ public:
     Overlays *overlays() const { return overlays_; }
     void setOverlays(Overlays *overlays);
     // The window whose Escape presses the chain takes, before any item sees them.
-    QWindow *window() const { return window_; }
+    QWindow *window() const { return window_.window(); }
     void setWindow(QWindow *window);
     bool hasActiveChat() const { return hasActiveChat_; }
     void setHasActiveChat(bool active);
@@ -67,7 +69,7 @@ private:
     };
 
     QPointer<Overlays> overlays_;
-    QPointer<QWindow> window_;
+    WindowEventFilter window_{this};
     bool hasActiveChat_ = false;
     QList<Entry> entries_;
     int nextToken_ = 1;
