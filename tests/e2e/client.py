@@ -1,9 +1,14 @@
 """The desktop client under test: its process, its environment, signing in."""
 
+import argparse
 import os
+import shutil
 import signal
 import subprocess
+import sys
 import time
+
+from peer import add_user, unique_user
 
 PASSWORD = "e2e-password"
 
@@ -93,3 +98,29 @@ def report_failure(ui, desktop, app, artifacts, peer_folder):
     print("  accessibility tree: %s" % tree)
     print("  ostrel output:      %s, %s" % (app.stdout_path, app.stderr_path))
     print("  peer output:        %s" % peer_folder)
+
+
+def prepare(description):
+    """The test's arguments, a fresh artifacts folder and two new accounts on the
+    test server: (arguments, alice's user name, alice's JID, bob's JID); None
+    when not run under a private keyring."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--app", required=True, help="the ostrel executable")
+    parser.add_argument("--cli", required=True, help="the ostrel-cli executable")
+    parser.add_argument("--server-dir", required=True, help="folder of the running test server")
+    parser.add_argument("--server-script", required=True, help="scripts/test-server")
+    parser.add_argument("--artifacts", required=True, help="folder for logs and failure pictures")
+    args = parser.parse_args()
+
+    if os.environ.get("OSTREL_TEST_KEYRING") != "secret-service":
+        print("run this under scripts/with-keyring --secret-service", file=sys.stderr)
+        return None
+    shutil.rmtree(args.artifacts, ignore_errors=True)
+    os.makedirs(args.artifacts)
+
+    alice_name = unique_user("alice")
+    alice_jid = alice_name + "@localhost"
+    bob_jid = unique_user("bob") + "@localhost"
+    for jid in (alice_jid, bob_jid):
+        add_user(args.server_script, args.server_dir, jid, PASSWORD)
+    return args, alice_name, alice_jid, bob_jid

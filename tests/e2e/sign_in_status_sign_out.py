@@ -12,17 +12,15 @@ On failure it keeps a screenshot, the accessibility tree and every program's
 output in the artifacts folder and prints where they are.
 """
 
-import argparse
 import os
-import shutil
 import sys
 import time
 import traceback
 
 from accessible_ui import AccessibleApp
-from client import PASSWORD, AppProcess, client_environment, report_failure, sign_in, step
+from client import PASSWORD, AppProcess, prepare, client_environment, report_failure, sign_in, step
 from desktop import Desktop
-from peer import CliAccount, add_user, session_of, unique_user
+from peer import CliAccount, session_of
 
 ONLINE_TITLE = "В сети"
 AWAY_TITLE = "Отошёл"
@@ -96,25 +94,10 @@ def scenario(ui, app, alice_name, alice_jid, bob):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the ostrel executable")
-    parser.add_argument("--cli", required=True, help="the ostrel-cli executable")
-    parser.add_argument("--server-dir", required=True, help="folder of the running test server")
-    parser.add_argument("--server-script", required=True, help="scripts/test-server")
-    parser.add_argument("--artifacts", required=True, help="folder for logs and failure pictures")
-    args = parser.parse_args()
-
-    if os.environ.get("OSTREL_TEST_KEYRING") != "secret-service":
-        print("run this under scripts/with-keyring --secret-service", file=sys.stderr)
+    prepared = prepare(__doc__.split("\n\n")[0])
+    if prepared is None:
         return 2
-    shutil.rmtree(args.artifacts, ignore_errors=True)
-    os.makedirs(args.artifacts)
-
-    alice_name = unique_user("alice")
-    alice_jid = alice_name + "@localhost"
-    bob_jid = unique_user("bob") + "@localhost"
-    for jid in (alice_jid, bob_jid):
-        add_user(args.server_script, args.server_dir, jid, PASSWORD)
+    args, alice_name, alice_jid, bob_jid = prepared
 
     with Desktop(args.artifacts) as desktop:
         env = client_environment(desktop, args.server_dir)
