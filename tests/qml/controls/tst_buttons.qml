@@ -51,11 +51,10 @@ Item {
 
         function test_hover_shows_tip() {
             const button = createTemporaryObject(iconButton, root)
-            const tip = findChild(button, "tip")
-            verify(!tip.visible)
+            verify(!findChild(button, "tip"))
             mouseMove(button, 16, 16)
-            tryVerify(() => tip.visible)
-            compare(tip.text, "Switch to light theme")
+            tryVerify(() => findChild(button, "tip") && findChild(button, "tip").opened)
+            compare(findChild(button, "tip").text, "Switch to light theme")
         }
 
         function test_hover_fills() {

@@ -31,12 +31,12 @@ Item {
 
         function test_desktopShowsTheHoverTextAfterAPause() {
             const mark = createTemporaryObject(markComponent, root, {x: 100, y: 100})
-            const tip = findChild(mark.hint, "statusHintToolTip")
-            verify(tip)
             mouseMove(mark, 6, 6)
             wait(150)
-            verify(!tip.visible, "not before 350 ms")
-            tryCompare(tip, "visible", true, 1000)
+            const tip = findChild(mark.hint, "statusHintToolTip")
+            verify(tip)
+            verify(!tip.opened, "not before 350 ms")
+            tryCompare(tip, "opened", true, 1000)
             compare(tip.text, "Пью кофе — у окна")
             mouseClick(mark, 6, 6)
             verify(!findChild(mark.hint, "statusHintCard"), "a click opens nothing on desktop")

@@ -44,8 +44,14 @@ AbstractButton {
         cursorShape: Qt.PointingHandCursor
     }
 
-    ThemedToolTip {
-        text: root.tip
-        visible: !root.touch && root.hovered && root.tip !== ""
+    // Made only while hovered: every message row holds these buttons, and a
+    // tooltip is a popup of its own.
+    Loader {
+        active: !root.touch && root.hovered && root.tip !== ""
+        sourceComponent: ThemedToolTip {
+            parent: root
+            text: root.tip
+            visible: true
+        }
     }
 }

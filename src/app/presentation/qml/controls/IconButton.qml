@@ -47,9 +47,14 @@ AbstractButton {
         cursorShape: Qt.PointingHandCursor
     }
 
-    ThemedToolTip {
-        objectName: "tip"
-        text: root.tip
-        visible: root.tip !== "" && root.hovered
+    // A tooltip is a popup of its own: made only while the pointer is here.
+    Loader {
+        active: root.tip !== "" && root.hovered
+        sourceComponent: ThemedToolTip {
+            objectName: "tip"
+            parent: root
+            text: root.tip
+            visible: true
+        }
     }
 }

@@ -50,10 +50,20 @@ Item {
         playerFailed = false
     }
 
+    MediaDevices {
+        id: devices
+    }
+
+    AudioOutput {
+        id: speaker
+    }
+
     MediaPlayer {
         id: player
         source: Playback.sourceUrl(root.source, root.openable)
-        audioOutput: AudioOutput { }
+        // Without a sound device the player gets no audio output: Qt's
+        // FFmpeg backend crashes writing to an output that never opened.
+        audioOutput: devices.audioOutputs.length > 0 ? speaker : null
         videoOutput: root.isVideo && view.item && view.item.videoOutput ? view.item.videoOutput : null
         onPositionChanged: root.position = player.position / 1000
         onDurationChanged: {

@@ -25,11 +25,17 @@ Item {
         enabled: !root.touch
     }
 
-    ThemedToolTip {
-        objectName: "statusHintToolTip"
-        text: root.hoverText
-        delay: 350
-        visible: !root.touch && hover.hovered && root.hoverText !== ""
+    // Every roster tile holds a hint: its tooltip, a popup, is made only
+    // while the pointer is on the mark.
+    Loader {
+        active: !root.touch && hover.hovered && root.hoverText !== ""
+        sourceComponent: ThemedToolTip {
+            objectName: "statusHintToolTip"
+            parent: root
+            text: root.hoverText
+            delay: 350
+            visible: true
+        }
     }
 
     TapHandler {
