@@ -188,6 +188,11 @@ Item {
             verify(menu.visible)
             mouseClick(find(pane, "messageField"))
             verify(menu.visible)
+            // Items the pane adds to the tap group (its message rows) keep it open.
+            pane.composer.keepTapsIn = [pane.elsewhere]
+            mouseClick(pane.elsewhere, 10, 10)
+            verify(menu.visible)
+            pane.composer.keepTapsIn = []
             mouseClick(pane, 50, 50)
             verify(!menu.visible)
         }

@@ -91,6 +91,15 @@ Rectangle {
         value: root.jid
     }
 
+    // Message rows share the composer's tap group: a tap on a message does not
+    // count as a tap outside the composer.
+    Binding {
+        target: composerSlot.item
+        when: composerSlot.item !== null
+        property: "keepTapsIn"
+        value: [list]
+    }
+
     Binding {
         target: composerSlot.item
         when: composerSlot.item !== null
