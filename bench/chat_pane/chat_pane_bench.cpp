@@ -326,7 +326,7 @@ int main(int argc, char *argv[]) {
     settle(1s);
     engine.collectGarbage();
     settle(2s);
-    rows.push_back({QStringLiteral("resident memory after closing it"), QString::number(residentMB(), 'f', 0) + " MB"});
+    rows.push_back({QStringLiteral("resident memory 3 s after closing it (one script garbage collection in between)"), QString::number(residentMB(), 'f', 0) + " MB"});
 
     // Messages arriving in the open conversation: stored as the service
     // stores a received message, then drawn.

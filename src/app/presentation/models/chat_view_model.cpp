@@ -4,6 +4,7 @@
 #include "domain/connection_status.h"
 #include "domain/status_catalogue.h"
 #include "presentation/chat/attachment_open_policy.h"
+#include "presentation/freed_memory.h"
 #include "presentation/chat/mime_by_name.h"
 #include "presentation/models/peer_status_text.h"
 #include "presentation/models/roster_text.h"
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <utility>
@@ -19,6 +21,11 @@
 namespace ostrel {
 
 namespace {
+
+// Loaded messages from which closing a conversation returns memory, and how
+// long after the close (its pane fades out and is destroyed first).
+constexpr qsizetype kLongConversation = 1000;
+constexpr int kReturnMemoryAfterMs = 2000;
 
 std::optional<QString> noneIfEmpty(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -104,6 +111,10 @@ void ChatViewModel::setState(const ChatState &state) {
     }
     if (before.hasOlderMessages != state_.hasOlderMessages)
         Q_EMIT messagesWindowChanged();
+    // A long conversation left: once its pane and rows are gone, give the
+    // memory they held back to the system.
+    if (before.activeChatJid != state_.activeChatJid && before.activeMessages.size() > kLongConversation)
+        QTimer::singleShot(kReturnMemoryAfterMs, this, [] { returnFreedMemory(); });
     if (before.replyingTo != state_.replyingTo || before.editingMessage != state_.editingMessage ||
         (state_.replyingTo && before.sessions != state_.sessions))
         Q_EMIT composerTargetChanged();

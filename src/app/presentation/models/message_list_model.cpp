@@ -445,7 +445,8 @@ QVariant MessageListModel::valueOf(const Row &row, int role) const {
     case AttachmentOpenableRole:
         return !attachment.isEmpty() && attachmentOpenable_ && attachmentOpenable_(attachment);
     case TextRunsRole:
-        return textRunsOf(message.body);
+        // Rows without smileys draw their rich text; no list for them.
+        return hasSmileys(message.body) ? textRunsOf(message.body) : QVariantList();
     case HasSmileysRole:
         return hasSmileys(message.body);
     case ArrivingRole:

@@ -59,7 +59,8 @@ public:
         // Whether a click may hand the attachment to the system's opener.
         AttachmentOpenableRole,
         // The body in pieces for inline drawing: a list of
-        // {kind: "text" | "link" | "smiley", text, url, code}.
+        // {kind: "text" | "link" | "smiley", text, url, code}; empty for a
+        // body without smileys (drawn from its rich text).
         TextRunsRole,
         HasSmileysRole,
         // Animations: the newest message just arrived, the message was just
