@@ -27,6 +27,7 @@ constexpr int kEditFlashMs = 420;
 // A collapsing row reports its end itself; one that is never drawn (scrolled
 // far away) is dropped after this, well after a collapse would have ended.
 constexpr int kExitLimitMs = 1000;
+constexpr qsizetype kMostCollapsingRows = 20;
 
 QString runKindName(MessageTextRun::Kind kind) {
     switch (kind) {
@@ -113,6 +114,8 @@ void MessageListModel::setMessages(const QList<ChatMessage> &newestFirst) {
         animatedChat_ = activeChatJid_;
     else if (!messages_.isEmpty())
         animatedChat_ = messages_.front().chatJid;
+    else
+        animatedChat_.clear(); // no conversation: nothing stays to collapse
     const MessageAnimations::Timers timers = animations_.update(animatedChat_, visible_);
     // The loaded messages are a window of the newest: while older ones exist,
     // one that drops out below the oldest shown only left the window (a
@@ -124,6 +127,11 @@ void MessageListModel::setMessages(const QList<ChatMessage> &newestFirst) {
             if (!exitLimited_.contains(id) && animations_.exiting().value(id).timestamp < oldestShown)
                 animations_.finishExit(id);
     }
+    // Many rows gone at once is a new list, not deletions to watch one by one.
+    const QStringList leaving = animations_.exiting().keys();
+    if (leaving.size() > kMostCollapsingRows)
+        for (const QString &id : leaving)
+            animations_.finishExit(id);
     startTimers(timers);
     rebuild();
 }

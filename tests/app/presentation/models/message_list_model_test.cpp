@@ -146,6 +146,20 @@ TEST_F(MessageListModelTest, AMessageLeavingTheLoadedWindowAtItsOldEndGoesWithou
     EXPECT_EQ(ids(), (QStringList{"d", "c", "b"}));
 }
 
+TEST_F(MessageListModelTest, ClosingTheConversationOrALongListGoingAtOnceCollapsesNothing) {
+    model.setActiveChatJid(QStringLiteral("bob@x"));
+    model.setMessages(conversation(3));
+    model.setActiveChatJid(QString());
+    model.setMessages({});
+    EXPECT_EQ(model.rowCount(), 0);
+
+    model.setActiveChatJid(QStringLiteral("bob@x"));
+    QList<ChatMessage> messages = conversation(100);
+    model.setMessages(messages);
+    model.setMessages(messages.mid(0, 50));
+    EXPECT_EQ(model.rowCount(), 50);
+}
+
 TEST_F(MessageListModelTest, RowsNameTheSenderAndCutTheirTextIntoLinksAndSmileys) {
     model.setOwnJid(QStringLiteral("alice@x"));
     model.setPeerName(QStringLiteral("Bob"));
