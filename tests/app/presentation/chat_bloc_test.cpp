@@ -310,9 +310,11 @@ TEST_F(ChatBlocTest, TheOpenConversationShowsItsNewestPageAndGrowsAPageAtATime) 
     EXPECT_EQ(state().activeMessages.front().localId, QStringLiteral("a449"));
     EXPECT_TRUE(state().hasOlderMessages);
 
-    // A new message enters at the top in one new state; the window keeps its length.
+    // A new message enters at the top in one new state; the window keeps its
+    // length. (An own one: an incoming one would also be marked read, a
+    // second change whose timing the test cannot tell.)
     qint64 epoch = state().messagesEpoch;
-    seedMessage(message(kAlice, QStringLiteral("new"), 9000, QStringLiteral("hello")));
+    seedMessage(message(kAlice, QStringLiteral("new"), 9000, QStringLiteral("hello"), true));
     waitUntil([&] { return state().messagesEpoch > epoch; });
     EXPECT_EQ(state().messagesEpoch, epoch + 1);
     EXPECT_EQ(state().activeMessages.front().localId, QStringLiteral("new"));
