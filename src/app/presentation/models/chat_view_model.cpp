@@ -436,19 +436,19 @@ void ChatViewModel::noteLocalFile(const QString &path) {
         localFiles_.insert(QFileInfo(path).absoluteFilePath());
 }
 
-bool ChatViewModel::canOpenAttachment(const QString &address) const {
+std::optional<QUrl> ChatViewModel::openableUrl(const QString &address) const {
     const bool local = !address.startsWith(QStringLiteral("http"), Qt::CaseInsensitive) &&
                        localFiles_.contains(QFileInfo(address).absoluteFilePath());
-    return openableAttachmentUrl(address, services_.uploadHost, local).has_value();
+    return openableAttachmentUrl(address, services_.uploadHost, local);
+}
+
+bool ChatViewModel::canOpenAttachment(const QString &address) const {
+    return openableUrl(address).has_value();
 }
 
 bool ChatViewModel::openAttachment(const QString &address) {
-    const bool local = !address.startsWith(QStringLiteral("http"), Qt::CaseInsensitive) &&
-                       localFiles_.contains(QFileInfo(address).absoluteFilePath());
-    const auto url = openableAttachmentUrl(address, services_.uploadHost, local);
-    if (!url)
-        return false;
-    return QDesktopServices::openUrl(*url);
+    const auto url = openableUrl(address);
+    return url && QDesktopServices::openUrl(*url);
 }
 
 bool ChatViewModel::openLink(const QString &url) {

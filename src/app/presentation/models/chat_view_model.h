@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -207,6 +208,8 @@ private:
 
     const ChatSession *activeSession() const;
     std::optional<ChatMessage> messageById(const QString &messageId) const;
+    // The URL an attachment address may be opened as, none when it must not be.
+    std::optional<QUrl> openableUrl(const QString &address) const;
 
     Services services_;
     ChatState state_;
