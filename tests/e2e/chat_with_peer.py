@@ -21,11 +21,9 @@ import ssl
 import subprocess
 import sys
 import time
-import traceback
 import urllib.request
 
-from accessible_ui import AccessibleApp
-from client import PASSWORD, AppProcess, prepare, client_environment, report_failure, sign_in, step
+from client import PASSWORD, client_environment, prepare, run_scenario, sign_in, step
 from desktop import Desktop
 from peer import CliAccount
 from virtual_microphone import VirtualMicrophone
@@ -96,6 +94,9 @@ def scenario(ui, desktop, app, alice_name, alice_jid, bob, microphone, args):
         step("starting a chat with %s through the new-chat dialog" % bob.jid)
         ui.click(ui.wait_for("New chat", "button", where="(panel header)"))
         ui.type_into(ui.wait_for("Name", "text", where="(new-chat dialog)"), bob.jid)
+        # The search answers after a pause and the dialog grows or shrinks with
+        # it: Start is clicked where it stands once the answer is in.
+        ui.wait_for_any([("No matching users", "label"), (bob.jid.split("@")[0], None)], timeout=20)
         ui.click(ui.wait_for("Start", "button", where="(new-chat dialog)"))
         ui.wait_until_gone("Start", "button")
 
@@ -183,19 +184,8 @@ def main():
     with Desktop(args.artifacts) as desktop, VirtualMicrophone(os.path.join(args.artifacts, "pulse")) as microphone:
         env = microphone.environment(client_environment(desktop, args.server_dir))
         bob = CliAccount(args.cli, bob_jid, PASSWORD, os.path.join(args.artifacts, "peer"), env)
-        step("starting %s on display %s" % (args.app, desktop.display))
-        app = AppProcess(args.app, env, args.artifacts)
-        ui = AccessibleApp(desktop, app.pid, "ostrel", alive=app.check_alive)
-        try:
-            scenario(ui, desktop, app, alice_name, alice_jid, bob, microphone, args)
-        except Exception:
-            traceback.print_exc()
-            report_failure(ui, desktop, app, args.artifacts, bob.folder)
-            return 1
-        finally:
-            app.stop()
-    step("passed")
-    return 0
+        return run_scenario(args, desktop, env, bob, lambda ui, app: scenario(
+            ui, desktop, app, alice_name, alice_jid, bob, microphone, args))
 
 
 if __name__ == "__main__":

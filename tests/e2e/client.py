@@ -8,6 +8,9 @@ import subprocess
 import sys
 import time
 
+import traceback
+
+from accessible_ui import AccessibleApp
 from peer import add_user, unique_user
 
 PASSWORD = "e2e-password"
@@ -124,3 +127,21 @@ def prepare(description):
     for jid in (alice_jid, bob_jid):
         add_user(args.server_script, args.server_dir, jid, PASSWORD)
     return args, alice_name, alice_jid, bob_jid
+
+
+def run_scenario(args, desktop, env, bob, scenario):
+    """Starts the client, runs `scenario(ui, app)` and keeps what it saw on
+    failure; returns the exit code."""
+    step("starting %s on display %s" % (args.app, desktop.display))
+    app = AppProcess(args.app, env, args.artifacts)
+    ui = AccessibleApp(desktop, app.pid, "ostrel", alive=app.check_alive)
+    try:
+        scenario(ui, app)
+    except Exception:
+        traceback.print_exc()
+        report_failure(ui, desktop, app, args.artifacts, bob.folder)
+        return 1
+    finally:
+        app.stop()
+    step("passed")
+    return 0

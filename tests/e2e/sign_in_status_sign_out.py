@@ -15,10 +15,8 @@ output in the artifacts folder and prints where they are.
 import os
 import sys
 import time
-import traceback
 
-from accessible_ui import AccessibleApp
-from client import PASSWORD, AppProcess, prepare, client_environment, report_failure, sign_in, step
+from client import PASSWORD, client_environment, prepare, run_scenario, sign_in, step
 from desktop import Desktop
 from peer import CliAccount, session_of
 
@@ -102,19 +100,7 @@ def main():
     with Desktop(args.artifacts) as desktop:
         env = client_environment(desktop, args.server_dir)
         bob = CliAccount(args.cli, bob_jid, PASSWORD, os.path.join(args.artifacts, "peer"), env)
-        step("starting %s on display %s" % (args.app, desktop.display))
-        app = AppProcess(args.app, env, args.artifacts)
-        ui = AccessibleApp(desktop, app.pid, "ostrel", alive=app.check_alive)
-        try:
-            scenario(ui, app, alice_name, alice_jid, bob)
-        except Exception:
-            traceback.print_exc()
-            report_failure(ui, desktop, app, args.artifacts, bob.folder)
-            return 1
-        finally:
-            app.stop()
-    step("passed")
-    return 0
+        return run_scenario(args, desktop, env, bob, lambda ui, app: scenario(ui, app, alice_name, alice_jid, bob))
 
 
 if __name__ == "__main__":

@@ -231,6 +231,8 @@ Dialog {
             objectName: "noMatches"
             visible: root.showsNoMatches
             text: "No matching users"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.sans(14)
             color: Theme.textMuted
             topPadding: 4
