@@ -16,8 +16,9 @@ QStringList PgpLibraryLocator::candidates() {
     const QString name = QString::fromLatin1(kFileName);
     QStringList found{name};
     QStringList directories;
+    // The install tree: the client's private library folder, relative to the executable.
     if (QCoreApplication::instance() != nullptr)
-        directories << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib"));
+        directories << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(OSTREL_PRIVATE_LIBDIR));
 #ifdef OSTREL_PGP_BUILD_DIR
     directories << QStringLiteral(OSTREL_PGP_BUILD_DIR);
 #endif

@@ -14,7 +14,8 @@ public:
     static bool searchAllowed();
 
     // The bare name (the dynamic loader's search path), then existing files:
-    // <exe dir>/../lib/, the build tree of the library, the working directory
+    // the install tree's private folder relative to the executable (e.g.
+    // <exe dir>/../lib/<arch>/ostrel/), the build tree of the library, the working directory
     // and its parent.
     static QStringList candidates();
 };

@@ -54,7 +54,8 @@ QString NativeTransportLibrary::fileName() { return QStringLiteral("libvexal_tra
 QStringList NativeTransportLibrary::candidatePaths() {
     const QString name = fileName();
     QStringList paths;
-    paths << QDir(executableDirectory()).filePath(QStringLiteral("../lib/") + name);
+    // The install tree: the client's private library folder, relative to the executable.
+    paths << QDir(executableDirectory()).filePath(QStringLiteral(VEXAL_TRANSPORT_INSTALL_DIR "/") + name);
 #ifdef VEXAL_TRANSPORT_BUILD_DIR
     paths << QDir(QStringLiteral(VEXAL_TRANSPORT_BUILD_DIR)).filePath(name);
 #endif

@@ -32,7 +32,7 @@ void PrintTo(const NativeTransportEvent &event, std::ostream *os) {
 namespace {
 
 // The scripting functions of the stand-in library, taken from the very file
-// the wrapper loads (beside the test executable, in ../lib).
+// the wrapper loads (from the test executable, in the install tree's private folder).
 struct FakeLibrary {
     decltype(&fake_transport_reset) reset;
     decltype(&fake_transport_push_event) pushEvent;
@@ -46,7 +46,8 @@ struct FakeLibrary {
 
     static FakeLibrary &get() {
         static FakeLibrary fake = [] {
-            static QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libvexal_transport.so"));
+            static QLibrary library(
+                QDir(QCoreApplication::applicationDirPath()).filePath(OSTREL_PRIVATE_LIBDIR "/libvexal_transport.so"));
             if (!library.load())
                 throw std::runtime_error("stand-in library missing: " + library.errorString().toStdString());
             FakeLibrary f{};
@@ -287,7 +288,8 @@ TEST_F(VexalTransportNativeTest, TheLibraryIsFoundBesideTheExecutable) {
     const QStringList paths = vexal::NativeTransportLibrary::candidatePaths();
     ASSERT_FALSE(paths.isEmpty());
     EXPECT_EQ(QFileInfo(paths.first()).canonicalFilePath(),
-              QFileInfo(QCoreApplication::applicationDirPath() + "/../lib/libvexal_transport.so").canonicalFilePath());
+              QFileInfo(QCoreApplication::applicationDirPath() + "/" OSTREL_PRIVATE_LIBDIR "/libvexal_transport.so")
+                  .canonicalFilePath());
     EXPECT_EQ(paths.last(), QDir::current().filePath("../libvexal_transport.so"));
 }
 
