@@ -79,6 +79,7 @@ QCoro::Task<std::unique_ptr<AccountSession>> AccountSession::open(QString dataDi
 
 AccountSession::~AccountSession() {
     lifetime_.reset();
+    _stopListeningToNotifier();
     _destroyObjects();
 }
 
@@ -113,6 +114,18 @@ void AccountSession::_listenToNotifier() {
             return;
         service_->onSystemResume();
     });
+    listening_ = true;
+}
+
+// Taps and replies that come while no account is signed in then wait for
+// the next sign-in instead of reaching a closed one.
+void AccountSession::_stopListeningToNotifier() {
+    if (!std::exchange(listening_, false))
+        return;
+    auto &notifier = *platform_.notifier;
+    notifier.listenTaps({});
+    notifier.listenReplies({});
+    notifier.listenSystemResume({});
 }
 
 void AccountSession::start() {
@@ -151,6 +164,7 @@ QCoro::Task<> AccountSession::_tearDown(Ending ending) {
     if (closed_)
         co_return;
     closed_ = true;
+    _stopListeningToNotifier();
     try {
         auto closing = controller_->close();
         co_await std::move(closing);

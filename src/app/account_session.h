@@ -35,7 +35,8 @@ struct AccountPlatform {
     // Keeps the recovery code and the own presence.
     std::shared_ptr<SecureStore> secureStore{};
     // Local notifications, their taps and replies, system resume. Must
-    // outlive the session; null means none (a silent stand-in is used).
+    // outlive the session, which listens to it from open() until it closes;
+    // null means none (a silent stand-in is used).
     Notifier *notifier = nullptr;
     // Whether the window is visible and focused; null without a window.
     WindowFocus *windowFocus = nullptr;
@@ -92,6 +93,7 @@ private:
     QCoro::Task<> _tearDown(Ending ending);
     void _destroyObjects();
     void _listenToNotifier();
+    void _stopListeningToNotifier();
     QCoro::Task<> _repairStore();
 
     AccountCredentials credentials_;
@@ -111,6 +113,8 @@ private:
     vexal::Completion<bool> repairs_;
     bool started_ = false;
     bool closed_ = false;
+    // The notifier's listeners are this session's.
+    bool listening_ = false;
     // Notifier callbacks and detached work check this before touching the session.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

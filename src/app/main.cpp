@@ -8,6 +8,9 @@
 #include "presentation/screen_gallery.h"
 #include "presentation/startup_report.h"
 #include "presentation/window_screenshot.h"
+#include "services/network_return_watch.h"
+#include "services/push/freedesktop/linux_push_channel.h"
+#include "services/push/ostrel_push.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,6 +96,12 @@ int main(int argc, char *argv[]) {
 
     // Lives until the program ends: tray, hide-on-close and the launcher badge.
     ostrel::DesktopIntegration desktop;
+    // Notifications, their taps and replies, the badge and the wake from
+    // sleep; without a session bus it only logs that.
+    ostrel::LinuxPushChannel pushChannel([&desktop](qint64 count) { desktop.setUnreadCount(count); });
+    ostrel::OstrelPush push(pushChannel);
+    // The account reconnects at once when the network comes back.
+    ostrel::NetworkReturnWatch networkReturn;
 
     ostrel::OstrelAppSetup setup;
     setup.dataDir = profile->dataDir;
@@ -103,7 +112,12 @@ int main(int argc, char *argv[]) {
     setup.showUnreadCount = [&desktop](qint64 count) { desktop.setUnreadCount(count); };
     setup.windowFocus = &desktop;
     setup.showWindow = [&desktop] { desktop.showWindow(); };
+    setup.notifier = &push;
+    setup.showUnreadConversations = [&pushChannel](const ostrel::UnreadConversations &conversations) {
+        pushChannel.noteConversations(conversations);
+    };
     ostrel::OstrelApp root(std::move(setup));
+    QObject::connect(&networkReturn, &ostrel::NetworkReturnWatch::returned, &root, &ostrel::OstrelApp::onNetworkReturned);
 
     QQmlApplicationEngine engine;
     // The views' module "Ostrel" is compiled into the resources.
@@ -126,8 +140,10 @@ int main(int argc, char *argv[]) {
                          [](bool saved) { QApplication::exit(saved ? 0 : 1); });
     }
     const bool resident = !parser.isSet(galleryOption) && !parser.isSet(screenshotOption);
-    if (resident)
+    if (resident) {
         desktop.init(window);
+        networkReturn.followSystem();
+    }
 
     if (parser.isSet(galleryOption)) {
         auto *gallery = new ostrel::ScreenGallery(window, root, parser.value(galleryOption), &app);

@@ -2,6 +2,8 @@
 
 #include "data/local/chat_database_error.h"
 #include "data/local/secure_store.h"
+#include "data/network/notifier.h"
+#include "data/network/silent_notifier.h"
 #include "data/network/xmpp_service.h"
 #include "build_settings.h"
 #include "presentation/chat_bloc.h"
@@ -10,6 +12,7 @@
 #include "vexal/log/log.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
 
@@ -50,15 +53,31 @@ qint64 unreadSum(const ChatState &state) {
     return sum;
 }
 
+UnreadConversations unreadConversations(const ChatState *state) {
+    UnreadConversations conversations;
+    if (!state)
+        return conversations;
+    for (const ChatSession &session : state->sessions)
+        conversations.unreadByJid.insert(session.remoteJid, session.unreadCount);
+    conversations.openChat = state->activeChatJid;
+    return conversations;
+}
+
 } // namespace
 
 OstrelApp::OstrelApp(OstrelAppSetup setup, QObject *parent)
     : QObject(parent), setup_(std::move(setup)), credentials_(*setup_.secureStore) {
+    if (!setup_.notifier) {
+        silentNotifier_ = std::make_unique<SilentNotifier>();
+        setup_.notifier = silentNotifier_.get();
+    }
     teardownDone_.complete(true);
 }
 
 OstrelApp::~OstrelApp() {
     lifetime_.reset();
+    if (started_)
+        setup_.notifier->setAppActive(false);
     connectionSubscription_ = {};
     badgeSubscription_ = {};
     chat_.reset();
@@ -71,7 +90,36 @@ QString OstrelApp::screen() const {
 }
 
 void OstrelApp::start() {
+    if (std::exchange(started_, true))
+        return;
+    // Tests run without a GUI application and play the states themselves.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this, &OstrelApp::onApplicationStateChanged);
+    setup_.notifier->setAppActive(true);
+    setup_.notifier->_ensureHandler();
     _bootstrap();
+}
+
+void OstrelApp::onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+        setup_.notifier->setAppActive(false);
+        return;
+    }
+    setup_.notifier->setAppActive(true);
+    _syncBadge(_currentState());
+}
+
+void OstrelApp::onNetworkReturned() {
+    // Rejected credentials are on their way out: no new attempt with them.
+    if (!session_ || authFailed_)
+        return;
+    XmppService &service = session_->service();
+    // A session that looks up may hang on a dead link: it reconnects the way
+    // a wake from sleep does. One that is down stops waiting for its delay.
+    if (service.isSessionReady())
+        service.onSystemResume();
+    else
+        retryConnect();
 }
 
 QCoro::Task<> OstrelApp::_bootstrap() {
@@ -250,6 +298,7 @@ void OstrelApp::_onServiceState(const XmppEvent &event) {
         if (pendingCredentials_ && _usesStoredCredentials() && !keychainUnavailable_)
             _saveCredentials(*pendingCredentials_);
         pendingCredentials_.reset();
+        _registerPush();
         connectedOnce_ = true;
         authFailed_ = false;
         _setConnecting(false);
@@ -281,6 +330,28 @@ void OstrelApp::_onServiceState(const XmppEvent &event) {
     }
     default:
         break;
+    }
+}
+
+// Hands the device's push token to the server, when the platform has one.
+QCoro::Task<> OstrelApp::_registerPush() {
+    if (!session_)
+        co_return;
+    const std::weak_ptr<int> alive = lifetime_;
+    const qint64 generation = signInGeneration_;
+    auto stillCurrent = [&] { return !alive.expired() && generation == signInGeneration_ && session_; };
+    try {
+        auto asking = setup_.notifier->ensureToken();
+        const std::optional<QString> token = co_await std::move(asking);
+        if (!stillCurrent() || !token || token->isEmpty())
+            co_return;
+        auto checking = setup_.notifier->apnsUsesSandbox();
+        const bool sandbox = co_await std::move(checking);
+        if (!stillCurrent())
+            co_return;
+        session_->service().registerPushToken(*token, sandbox);
+    } catch (const std::exception &error) {
+        vexal::Log::current().warning(QStringLiteral("[main] push registration failed: ") + describe(error));
     }
 }
 
@@ -347,10 +418,25 @@ void OstrelApp::toggleDarkMode() {
     Q_EMIT darkModeChanged();
 }
 
+const ChatState *OstrelApp::_currentState() const {
+    if (session_)
+        return &session_->controller().state();
+    if (sample_ && chat_)
+        return &sample_->state();
+    return nullptr;
+}
+
 void OstrelApp::_syncBadge(const ChatState *state) {
     const qint64 total = state ? unreadSum(*state) : 0;
     if (setup_.showUnreadCount)
         setup_.showUnreadCount(total);
+    setup_.notifier->setBadge(total);
+    UnreadConversations conversations = unreadConversations(state);
+    if (conversations != shownConversations_) {
+        shownConversations_ = conversations;
+        if (setup_.showUnreadConversations)
+            setup_.showUnreadConversations(conversations);
+    }
     if (total != unreadTotal_) {
         unreadTotal_ = total;
         Q_EMIT unreadTotalChanged();

@@ -5,11 +5,13 @@
 #include "domain/chat_state.h"
 #include "domain/state_stream_subscription.h"
 #include "presentation/models/chat_view_model.h"
+#include "services/push/unread_conversations.h"
 #include "vexal/async/completion.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <Qt>
 
 #include <array>
 #include <chrono>
@@ -36,8 +38,12 @@ struct OstrelAppSetup {
     std::function<std::shared_ptr<SecureStore>()> makeVolatileStore;
     // Shows the unread count beside the tray icon and on the launcher.
     std::function<void(qint64)> showUnreadCount;
+    // Each conversation's unread count and the open one, when they change:
+    // the desktop withdraws the notifications of what the user has read.
+    std::function<void(const UnreadConversations &)> showUnreadConversations;
     WindowFocus *windowFocus = nullptr;
     std::function<void()> showWindow;
+    // The notification bridge; must outlive the root. Null: a silent one.
     Notifier *notifier = nullptr;
     // Tests replace the native transport here.
     XmppServiceOptions serviceOptions;
@@ -75,7 +81,9 @@ public:
     explicit OstrelApp(OstrelAppSetup setup, QObject *parent = nullptr);
     ~OstrelApp() override;
 
-    // Starts looking up the stored credentials (not waited for).
+    // Tells the notification bridge the app is in front, follows the
+    // application's state from now on and starts looking up the stored
+    // credentials (not waited for).
     void start();
     // Quitting: closes the signed-in account, leaving its session resumable.
     QCoro::Task<> shutdown();
@@ -91,6 +99,13 @@ public:
     qint64 unreadTotal() const { return unreadTotal_; }
     // The signed-in account's objects, null while signed out.
     AccountSession *session() const { return session_.get(); }
+
+    // The application came to the front or left it (QGuiApplication's
+    // state once start() has run; tests play states here).
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    // The network is back: the signed-in account reconnects at once rather
+    // than after its reconnect delay.
+    void onNetworkReturned();
 
     // The login screen's action; an empty recovery code counts as none.
     Q_INVOKABLE void login(const QString &jid, const QString &password, const QString &host,
@@ -134,6 +149,9 @@ private:
     QCoro::Task<> _clearStoredCredentials();
     void _onServiceState(const XmppEvent &event);
     void _syncBadge(const ChatState *state);
+    // The conversations on screen: the account's, the sample's, or none.
+    const ChatState *_currentState() const;
+    QCoro::Task<> _registerPush();
     void _showChat(std::unique_ptr<ChatViewModel> chat);
 
     void _setBooting(bool booting);
@@ -143,6 +161,8 @@ private:
     bool _usesStoredCredentials() const { return setup_.instance.isEmpty(); }
 
     OstrelAppSetup setup_;
+    // Stands in when the setup gives no notification bridge.
+    std::unique_ptr<Notifier> silentNotifier_;
     CredentialStore credentials_;
     std::unique_ptr<AccountSession> session_;
     std::unique_ptr<ChatViewModel> chat_;
@@ -155,6 +175,7 @@ private:
     std::optional<QString> pendingRecoveryCode_;
     std::optional<QString> loginError_;
     std::optional<QString> connectionError_;
+    bool started_ = false;
     bool booting_ = true;
     bool connecting_ = false;
     bool connectedOnce_ = false;
@@ -164,6 +185,8 @@ private:
     // The keychain cannot be reached at all: this run keeps secrets in memory.
     bool keychainUnavailable_ = false;
     qint64 unreadTotal_ = 0;
+    // What showUnreadConversations was last given.
+    std::optional<UnreadConversations> shownConversations_;
     // Bumped by every sign-in and sign-out; work of an older one stops.
     qint64 signInGeneration_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

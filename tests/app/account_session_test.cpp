@@ -119,6 +119,9 @@ TEST_F(AccountSessionTest, CloseAndSignOutStopTheControllerAndReleaseTheStore) {
         bool controllerClosed = false;
         auto subscription = session->controller().stream().listen([](const ChatState &) {},
                                                                      [&] { controllerClosed = true; });
+        const auto tap = notifier.tap;
+        const auto reply = notifier.reply;
+        const auto resume = notifier.resume;
 
         runTask(end(*session), 15s);
         EXPECT_TRUE(controllerClosed);
@@ -127,10 +130,15 @@ TEST_F(AccountSessionTest, CloseAndSignOutStopTheControllerAndReleaseTheStore) {
         runTask(session->close(), 5s);
         runTask(session->signOut(), 5s);
 
-        // Late platform callbacks after the end reach nothing.
-        notifier.reply(kPeer, QStringLiteral("too late"));
-        notifier.tap(kPeer);
-        notifier.resume();
+        // The session stops listening: what the notifier gets from now on
+        // waits for the next account.
+        EXPECT_FALSE(notifier.tap);
+        EXPECT_FALSE(notifier.reply);
+        EXPECT_FALSE(notifier.resume);
+        // Callbacks handed out before the end reach nothing.
+        reply(kPeer, QStringLiteral("too late"));
+        tap(kPeer);
+        resume();
         EXPECT_EQ(windowShown, 0);
         EXPECT_TRUE(storedMessagesOf(kPeer).isEmpty());
         session.reset();

@@ -1,13 +1,19 @@
 // The window's root without a window: start-up, sign-in, connection events,
-// sign-out and the badge, over a real store and a scripted transport.
+// sign-out, the badge and the notification bridge, over a real store, a
+// scripted transport and a scripted native notification side.
 #include "ostrel_app.h"
 
+#include "data/local/chat_database.h"
 #include "data/local/in_memory_secure_store.h"
 #include "data/network/credential_store.h"
+#include "presentation/chat_bloc.h"
 #include "presentation/models/chat_view_model.h"
+#include "services/push/ostrel_push.h"
 
+#include "data/network/xmpp_service_test_support.h"
 #include "run_task.h"
 #include "scripted_native_link.h"
+#include "services/push/fake_push_channel.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>
@@ -27,6 +33,7 @@ using testing::waitUntil;
 
 const StoredCredentials kStored{QStringLiteral("alice@example.org"), QStringLiteral("pw"),
                                 QStringLiteral("example.org")};
+const QString kPeer = QStringLiteral("bob@example.org");
 
 // A keychain that answers only after a few failures, counting the reads.
 class FlakyStore : public InMemorySecureStore {
@@ -91,6 +98,9 @@ protected:
         setup.secureStore = store ? store : keychain;
         setup.makeVolatileStore = [] { return std::make_shared<InMemorySecureStore>(); };
         setup.showUnreadCount = [this](qint64 count) { badges.push_back(count); };
+        setup.showUnreadConversations = [this](const UnreadConversations &shown) { conversations.push_back(shown); };
+        setup.showWindow = [this] { ++windowShown; };
+        setup.notifier = &push;
         setup.serviceOptions.linkFactory = peer->factory();
         setup.credentialRetryWaits = {retryWait, retryWait, retryWait};
         return std::make_unique<OstrelApp>(std::move(setup));
@@ -111,11 +121,32 @@ protected:
         return CredentialStore::decode(keychain->entries.value(CredentialStore::storageKey));
     }
 
+    // Signs in to the scripted server (peer = server->peer) and waits until
+    // the session is up.
+    void signInToServer() {
+        app->login(QStringLiteral("me@example.org"), server->password, QStringLiteral("example.org"), QString());
+        waitUntil([&] { return app->session() && app->session()->service().isSessionReady(); });
+    }
+
+    // The arguments of the calls to `method` the native side got.
+    QVariantList sent(const QString &method) const {
+        QVariantList arguments;
+        for (const auto &call : channel.calls)
+            if (call.method == method)
+                arguments.append(call.argument);
+        return arguments;
+    }
+
     QTemporaryDir folder;
     std::shared_ptr<FlakyStore> keychain = std::make_shared<FlakyStore>();
+    std::unique_ptr<testing::ScriptedXmppServer> server = std::make_unique<testing::ScriptedXmppServer>();
     std::shared_ptr<testing::ScriptedPeer> peer = std::make_shared<testing::ScriptedPeer>();
+    testing::FakePushChannel channel;
+    OstrelPush push{channel};
     std::chrono::milliseconds retryWait = 400ms;
     std::vector<qint64> badges;
+    std::vector<UnreadConversations> conversations;
+    int windowShown = 0;
     std::unique_ptr<OstrelApp> app;
 };
 
@@ -279,6 +310,157 @@ TEST_F(OstrelAppTest, ANewLoginReplacesTheSignedInAccount) {
     app->login(QStringLiteral("bob@example.org"), QStringLiteral("pw2"), kStored.host, QString());
     waitUntil([&] { return app->chat() && app->chat()->ownJid() == u"bob@example.org"; });
     EXPECT_EQ(app->session()->service().ownBareJid(), "bob@example.org");
+}
+
+TEST_F(OstrelAppTest, TheNotificationBridgeKnowsWhetherTheAppIsInFront) {
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    ASSERT_GE(channel.calls.size(), 2u);
+    EXPECT_EQ(channel.calls[0].method, "setAppActive");
+    EXPECT_EQ(channel.calls[0].argument, QVariant(true));
+    EXPECT_EQ(channel.calls[1].method, "ready") << "taps are taken before anyone signs in";
+
+    channel.calls.clear();
+    app->onApplicationStateChanged(Qt::ApplicationInactive);
+    app->onApplicationStateChanged(Qt::ApplicationHidden);
+    app->onApplicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(channel.methods(), (QStringList{"setAppActive", "setAppActive", "setAppActive", "setBadge"}));
+    EXPECT_EQ(sent(QStringLiteral("setAppActive")), (QVariantList{false, false, true}));
+
+    channel.calls.clear();
+    runTask(app->shutdown(), 10s);
+    app.reset();
+    EXPECT_EQ(channel.methods(), QStringList{"setAppActive"});
+    EXPECT_EQ(sent(QStringLiteral("setAppActive")), QVariantList{false});
+}
+
+TEST_F(OstrelAppTest, TheBadgeAndTheUnreadConversationsFollowTheConversations) {
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations.front(), UnreadConversations{});
+    EXPECT_EQ(sent(QStringLiteral("setBadge")), QVariantList{0});
+
+    signIn();
+    ChatSession unread;
+    unread.remoteJid = kPeer;
+    unread.lastActivityAt = 1000;
+    unread.unreadCount = 3;
+    runTask(app->session()->database().upsertSession(unread));
+    waitUntil([&] { return app->unreadTotal() == 3; });
+    EXPECT_EQ(sent(QStringLiteral("setBadge")).back(), 3);
+    EXPECT_EQ(badges.back(), 3);
+    EXPECT_EQ(conversations.back(), (UnreadConversations{.unreadByJid = {{kPeer, 3}}, .openChat = std::nullopt}));
+
+    // Coming to the front syncs again; the desktop hears only of changes.
+    const std::size_t shown = conversations.size();
+    channel.calls.clear();
+    app->onApplicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(sent(QStringLiteral("setBadge")), QVariantList{3});
+    EXPECT_EQ(conversations.size(), shown);
+
+    // Opening the conversation reads it: its notifications can go.
+    app->chat()->selectChat(kPeer);
+    waitUntil([&] { return conversations.back() == UnreadConversations{.unreadByJid = {{kPeer, 0}}, .openChat = kPeer}; });
+    EXPECT_EQ(sent(QStringLiteral("setBadge")).back(), 0);
+}
+
+TEST_F(OstrelAppTest, ATapWhileSignedOutOpensItsConversationAtTheNextSignIn) {
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    channel.fromNative(QStringLiteral("tapped"), kPeer);
+    EXPECT_EQ(windowShown, 0);
+
+    signIn();
+    EXPECT_EQ(windowShown, 1);
+    waitUntil([&] { return app->session()->controller().state().activeChatJid == kPeer; });
+
+    app->signOut();
+    waitUntil([&] { return app->session() == nullptr; });
+    const QString other = QStringLiteral("carol@example.org");
+    channel.fromNative(QStringLiteral("tapped"), other);
+    EXPECT_EQ(windowShown, 1) << "no signed-out account takes the tap";
+    signIn();
+    EXPECT_EQ(windowShown, 2);
+    waitUntil([&] { return app->session()->controller().state().activeChatJid == other; });
+}
+
+TEST_F(OstrelAppTest, AConnectedAccountRegistersThePushTokenThePlatformGives) {
+    struct Case {
+        const char *name;
+        bool permission;
+        std::optional<QString> registered; // the stanza's children, when one is sent
+    };
+    const Case cases[]{
+        {"granted", true, QStringLiteral("<token>tok-9</token><platform>macos</platform><sandbox>false</sandbox>")},
+        {"not granted (the Linux desktop)", false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keychain->entries.remove(CredentialStore::storageKey); // each run signs in by hand
+        server = std::make_unique<testing::ScriptedXmppServer>();
+        peer = server->peer;
+        channel.answers = {{QStringLiteral("requestPermission"), c.permission},
+                           {QStringLiteral("getToken"), QStringLiteral("tok-9")},
+                           {QStringLiteral("apnsUsesSandbox"), false}};
+        app = makeApp();
+        app->start();
+        waitUntil([&] { return app->screen() == u"login"; });
+        signInToServer();
+        runFor(50ms);
+        const auto registrations = server->sentContaining(QStringLiteral("urn:ostrel:push:0"));
+        if (c.registered) {
+            ASSERT_EQ(registrations.size(), 1u);
+            EXPECT_TRUE(registrations.front().contains(*c.registered)) << registrations.front().toStdString();
+        } else {
+            EXPECT_TRUE(registrations.empty());
+        }
+        runTask(app->shutdown(), 10s);
+        app.reset();
+    }
+}
+
+TEST_F(OstrelAppTest, AWakeFromSleepReconnectsTheAccountAtOnce) {
+    peer = server->peer;
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    signInToServer();
+    ASSERT_EQ(server->peer->connections, 1);
+
+    channel.fromNative(QStringLiteral("systemResume"));
+    waitUntil([&] { return server->peer->connections == 2; }, 1s);
+}
+
+TEST_F(OstrelAppTest, TheNetworkComingBackReconnectsAtOnce) {
+    // A session that is up may hang on a link that died unnoticed; one that
+    // is down stops waiting for its reconnect delay.
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        keychain->entries.remove(CredentialStore::storageKey); // each run signs in by hand
+        server = std::make_unique<testing::ScriptedXmppServer>();
+        peer = up ? server->peer : std::make_shared<testing::ScriptedPeer>();
+        app = makeApp();
+        app->start();
+        waitUntil([&] { return app->screen() == u"login"; });
+        if (up) {
+            signInToServer();
+        } else {
+            signIn();
+            emitState(XmppEventType::disconnected);
+        }
+        ASSERT_EQ(peer->connections, 1);
+
+        app->onNetworkReturned();
+        EXPECT_TRUE(app->connecting());
+        EXPECT_EQ(app->connectionError(), "");
+        waitUntil([&] { return peer->connections == 2; }, 1s);
+        runTask(app->shutdown(), 10s);
+        app.reset();
+    }
 }
 
 TEST_F(OstrelAppTest, RetryWithoutAnAccountOnlyClearsTheError) {

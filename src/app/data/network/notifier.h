@@ -37,6 +37,9 @@ public:
     virtual void listenTaps(TapListener listener) = 0;
     virtual void listenReplies(ReplyListener listener) = 0;
     virtual void listenSystemResume(ResumeListener listener) = 0;
+    // Starts taking what the native side reports before any listener is set
+    // (installing a listener does this too). Once is enough.
+    virtual void _ensureHandler() {}
 };
 
 } // namespace ostrel
