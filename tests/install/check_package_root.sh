@@ -36,6 +36,8 @@ if ! mount -t overlay overlay -o "lowerdir=$clean,upperdir=$scratch/upper,workdi
   cp -a --one-file-system "$clean/." "$root/"
 fi
 mount -t proc proc "$root/proc"
+# The root is thrown away afterwards: dpkg need not sync every file it writes.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/throwaway-root"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 
 in_root() {
