@@ -31,18 +31,18 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program loads at run time, which dpkg-shlibdeps cannot see: the
-# QML modules the views import, the Qt plugins for SVG icons and pictures,
-# the Secret Service client library QtKeychain talks through, and the
-# certificates TLS checks against.
+# QML modules the views import, the Qt plugins for pictures (the SVG one comes
+# with libqt6svg6, which the program links), the Secret Service client library
+# QtKeychain talks through, and the certificates TLS checks against.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, \
-qml6-module-qtqml-workerscript, qml6-module-qtmultimedia, libqt6svg6, qt6-image-formats-plugins, \
+qml6-module-qtqml-workerscript, qml6-module-qtmultimedia, qt6-image-formats-plugins, \
 libsecret-1-0, ca-certificates")
-# A Secret Service keeps the account between runs (without one the account
-# is used for that run only); the theme's fonts and the emoji font; the
-# Wayland platform plugin.
+# A keyring QtKeychain can talk to keeps the account between runs (without
+# one the account is used for that run only): a Secret Service or KWallet;
+# the theme's fonts and the emoji font; the Wayland platform plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "gnome-keyring | keepassxc | kwalletmanager, fonts-inter, fonts-jetbrains-mono, fonts-noto-color-emoji, qt6-wayland")
+  "gnome-keyring | kwalletmanager | keepassxc, fonts-inter, fonts-jetbrains-mono, fonts-noto-color-emoji, qt6-wayland")
 
 include(CPack)
