@@ -4,6 +4,7 @@
 #include "vexal/async/completion.h"
 #include "vexal/client/sm_request.h"
 #include "vexal/connection/native_transport_link.h"
+#include "vexal/connection/server_address.h"
 #include "vexal/database/database_controller.h"
 #include "vexal/handler/handler.h"
 #include "vexal/handler/router.h"
@@ -77,6 +78,8 @@ struct Transport::PendingRequest {
 
 Transport::Transport(QString host, JabberID jid, QString databasePath, NativeLinkFactory linkFactory)
     : jid_(std::move(jid)), sendAwaitLock_(std::make_shared<AsyncLock>()) {
+    // A bad address ends here, before anything is connected to.
+    const ServerAddress address = ServerAddress::fromText(host);
     if (!linkFactory) {
         if (!NativeTransportLink::libraryAvailable())
             throw VexalInternalException(
@@ -100,8 +103,8 @@ Transport::Transport(QString host, JabberID jid, QString databasePath, NativeLin
     };
 
     ConnectionConfiguration configuration;
-    configuration.host = std::move(host);
-    configuration.port = 443;
+    configuration.host = address.host();
+    configuration.port = address.port();
     configuration.timeValue = 2000;
     configuration.createNativeTransport = [linkFactory, eventPort](const NativeLinkSettings &settings) {
         return linkFactory(settings, eventPort);

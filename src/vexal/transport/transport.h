@@ -45,8 +45,10 @@ public:
     static constexpr int kKeepAliveSeconds = 300;
     static constexpr int kConsumeSeconds = 5;
 
-    // Throws VexalInternalException when the native transport library cannot
-    // be loaded. `linkFactory` replaces the native transport (tests).
+    // `host` is a server address as ServerAddress::fromText reads it (a port
+    // may follow). Throws ServerAddressException for an unusable address and
+    // VexalInternalException when the native transport library cannot be
+    // loaded. `linkFactory` replaces the native transport (tests).
     Transport(QString host, JabberID jid, QString databasePath, NativeLinkFactory linkFactory = {});
     ~Transport() override;
 

@@ -6,6 +6,7 @@
 #include "vexal/client/sm_enable.h"
 #include "vexal/client/sm_enabled.h"
 #include "vexal/client/stream_features.h"
+#include "vexal/connection/server_address_exception.h"
 #include "vexal/handler/handler.h"
 #include "vexal/handler/router.h"
 #include "vexal/log/log.h"
@@ -71,6 +72,29 @@ TEST_F(TransportTest, OpensTheStreamOnceConnected) {
     EXPECT_EQ(peer->settings.port, 443);
     EXPECT_EQ(peer->settings.transportMode, 4u);
     EXPECT_EQ(peer->settings.webSocketPath, u"/xmpp-websocket");
+}
+
+// A port in the address reaches the native side; TLS still checks the host alone.
+TEST(TransportAddressTest, APortGoesToTheConnectionAndNotToTheVerifiedName) {
+    QTemporaryDir directory;
+    auto peer = std::make_shared<ScriptedPeer>();
+    Transport transport(QStringLiteral("example.org:5443"), JabberID(QStringLiteral("me@example.org/desk")),
+                        directory.path(), peer->factory());
+    transport.connect();
+    waitUntil([&] { return peer->connected; });
+    EXPECT_EQ(peer->settings.host, u"example.org");
+    EXPECT_EQ(peer->settings.port, 5443);
+    EXPECT_EQ(peer->settings.serviceDomain, u"example.org");
+    EXPECT_EQ(transport.connection().host(), u"example.org");
+}
+
+TEST(TransportAddressTest, AnUnusableAddressIsRefusedBeforeAnyConnection) {
+    QTemporaryDir directory;
+    auto peer = std::make_shared<ScriptedPeer>();
+    EXPECT_THROW(Transport(QStringLiteral("example.org:70000"), JabberID(QStringLiteral("me@example.org/desk")),
+                           directory.path(), peer->factory()),
+                 ServerAddressException);
+    EXPECT_TRUE(peer->received.empty());
 }
 
 TEST_F(TransportTest, HoldsStanzasUntilTheSessionStartsButLetsIqsThrough) {
