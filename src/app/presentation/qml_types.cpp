@@ -13,6 +13,7 @@ void registerQmlTypes(QQmlEngine &engine) {
     registerComposerQmlTypes(engine);
     registerMediaQmlTypes(engine);
     registerSearchQmlTypes(engine);
+    registerUpdaterQmlTypes(engine);
 }
 
 } // namespace ostrel

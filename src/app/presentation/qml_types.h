@@ -22,5 +22,6 @@ void registerSmileysQmlTypes(QQmlEngine &engine);
 void registerComposerQmlTypes(QQmlEngine &engine);
 void registerMediaQmlTypes(QQmlEngine &engine);
 void registerSearchQmlTypes(QQmlEngine &engine);
+void registerUpdaterQmlTypes(QQmlEngine &engine);
 
 } // namespace ostrel
