@@ -7,10 +7,13 @@
 #include "presentation/qml_types.h"
 #include "presentation/screen_gallery.h"
 #include "presentation/startup_report.h"
+#include "presentation/updater/updater_qml.h"
 #include "presentation/window_screenshot.h"
 #include "services/network_return_watch.h"
 #include "services/push/freedesktop/linux_push_channel.h"
 #include "services/push/ostrel_push.h"
+#include "services/updater/app_updater.h"
+#include "services/updater/sample_updater.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -103,6 +106,14 @@ int main(int argc, char *argv[]) {
     // The account reconnects at once when the network comes back.
     ostrel::NetworkReturnWatch networkReturn;
 
+    // Release announcements: a check now and every 8 hours, before the first
+    // screen. The gallery and the screenshot get a stand-in that stays offline.
+    const bool offline = parser.isSet(galleryOption) || parser.isSet(screenshotOption);
+    ostrel::AppUpdater updater;
+    ostrel::SampleUpdater sampleUpdater;
+    if (!offline)
+        updater.init();
+
     ostrel::OstrelAppSetup setup;
     setup.dataDir = profile->dataDir;
     setup.instance = profile->name;
@@ -123,6 +134,7 @@ int main(int argc, char *argv[]) {
     // The views' module "Ostrel" is compiled into the resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
     ostrel::registerQmlTypes(engine);
+    ostrel::provideUpdater(engine, offline ? static_cast<ostrel::UpdateChecker &>(sampleUpdater) : updater);
     qmlRegisterSingletonInstance(ostrel::kCoreQmlUri, 1, 0, "App", &root);
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -147,6 +159,7 @@ int main(int argc, char *argv[]) {
 
     if (parser.isSet(galleryOption)) {
         auto *gallery = new ostrel::ScreenGallery(window, root, parser.value(galleryOption), &app);
+        gallery->setSampleUpdater(&sampleUpdater);
         QObject::connect(gallery, &ostrel::ScreenGallery::finished, &app,
                          [](bool saved) { QApplication::exit(saved ? 0 : 1); });
         gallery->start();

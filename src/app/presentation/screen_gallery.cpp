@@ -2,6 +2,7 @@
 
 #include "ostrel_app.h"
 #include "presentation/models/chat_view_model.h"
+#include "services/updater/sample_updater.h"
 #include "vexal/async/completion.h"
 
 #include <QDir>
@@ -72,6 +73,15 @@ std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
         app.chat()->selectChat(bob);
         app.chat()->startEdit(QStringLiteral("b4"));
     };
+    // The update offer shows once per release and run: the dialog scenes
+    // announce releases of their own, the badge's one already offered.
+    const auto offerDark = [](SampleUpdater &updater) { updater.reportRelease(QStringLiteral("0.2.0")); };
+    const auto offerLight = [](SampleUpdater &updater) { updater.reportRelease(QStringLiteral("0.2.1")); };
+    const auto checking = [](SampleUpdater &updater) { updater.reportChecking(); };
+    const auto upToDate = [](SampleUpdater &updater) {
+        updater.reportChecking();
+        updater.reportUpToDate();
+    };
     return {
         {"login-dark", desktop, true, "", login},
         {"login-light", desktop, false, "", login},
@@ -114,6 +124,13 @@ std::vector<ScreenGallery::Scene> ScreenGallery::scenes() {
         {"dialog-new-chat-dark", desktop, true, "newChatDialog", shell},
         {"dialog-new-chat-light", desktop, false, "newChatDialog", shell},
         {"dialog-new-chat-phone-dark", phone, true, "newChatDialog", shell},
+        {"dialog-update-dark", desktop, true, "", shell, offerDark},
+        {"dialog-update-light", desktop, false, "", shell, offerLight},
+        {"badge-update-dark", desktop, true, "", shell, offerDark},
+        {"badge-update-phone-light", phone, false, "", shell, offerLight},
+        {"badge-up-to-date-dark", desktop, true, "", shell, upToDate},
+        {"badge-up-to-date-light", desktop, false, "", shell, upToDate},
+        {"badge-checking-dark", desktop, true, "", shell, checking},
     };
 }
 
@@ -138,6 +155,11 @@ QCoro::Task<> ScreenGallery::run() {
         // theme's cross-fade before the overlay opens and the picture is taken.
         auto building = settle(350);
         co_await std::move(building);
+        if (scene.report && updater_) {
+            scene.report(*updater_);
+            auto reporting = settle(450);
+            co_await std::move(reporting);
+        }
         if (!scene.overlay.isEmpty()) {
             QMetaObject::invokeMethod(window_, "showForGallery", Q_ARG(QVariant, scene.overlay),
                                       Q_ARG(QVariant, sampleRecoveryCode));

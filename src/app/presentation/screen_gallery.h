@@ -14,6 +14,7 @@ class QQuickWindow;
 namespace ostrel {
 
 class OstrelApp;
+class SampleUpdater;
 
 // Writes a picture of every screen with sample data, so the screens can be
 // looked at without signing in: `ostrel --gallery DIR`. Each scene puts the
@@ -24,6 +25,10 @@ class ScreenGallery : public QObject {
     Q_OBJECT
 public:
     ScreenGallery(QQuickWindow *window, OstrelApp &root, QString directory, QObject *parent = nullptr);
+
+    // The offline updater the views listen to; scenes of the version badge
+    // and the update offer make it report.
+    void setSampleUpdater(SampleUpdater *updater) { updater_ = updater; }
 
     // Runs every scene, then emits finished (with false when a picture could
     // not be written).
@@ -40,6 +45,8 @@ private:
         // What Main.qml's showForGallery opens: "" for the bare screen.
         QString overlay;
         std::function<void(OstrelApp &)> prepare;
+        // What the updater reports once the screen is up; nothing when empty.
+        std::function<void(SampleUpdater &)> report = {};
     };
 
     QCoro::Task<> run();
@@ -48,6 +55,7 @@ private:
     QPointer<QQuickWindow> window_;
     OstrelApp &root_;
     QString directory_;
+    SampleUpdater *updater_ = nullptr;
 };
 
 } // namespace ostrel

@@ -4,7 +4,8 @@ import Ostrel
 import Ostrel.Core
 
 // The window: one of the three screens of the root (booting, login, shell)
-// in the theme the root selects, and the recovery-code dialog.
+// in the theme the root selects, the recovery-code dialog and the offer of a
+// new release.
 ApplicationWindow {
     id: window
     width: 1100
@@ -48,6 +49,19 @@ ApplicationWindow {
 
     RecoveryDialog {
         id: recoveryDialog
+    }
+
+    // A new release found by a scheduled check or the version badge's.
+    UpdateOffer {
+        id: updateOffer
+        updater: Updater
+        onOffered: updateDialog.open()
+    }
+
+    UpdateDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+        offer: updateOffer
     }
 
     function showRecoveryCode(code) {

@@ -2,8 +2,8 @@ import QtQuick
 import Ostrel.Core
 import Ostrel
 
-// The panel's header: the section's title and its action; in the phone
-// layout also the theme toggle, which has no app bar there.
+// The panel's header: the section's title with the version badge, and its
+// action; in the phone layout also the theme toggle, which has no app bar there.
 Rectangle {
     id: root
 
@@ -15,18 +15,34 @@ Rectangle {
     height: 56
     color: Theme.appBackground
 
-    Text {
+    // The title, cut with an ellipsis where the room ends, and the version
+    // badge right after it.
+    Row {
+        id: titleRow
         anchors.left: parent.left
         anchors.leftMargin: 16
-        anchors.right: actions.left
-        anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: root.shell.controller.headerTitle
-        font: Theme.sans(15, 600)
-        color: Theme.textPrimary
-        elide: Text.ElideRight
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
+        spacing: 8
+
+        readonly property real room: actions.x - 8 - x
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth,
+                                        titleRow.room - (versionBadge.visible ? versionBadge.width + titleRow.spacing : 0)))
+            text: root.shell.controller.headerTitle
+            font: Theme.sans(15, 600)
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        VersionBadge {
+            id: versionBadge
+            objectName: "versionBadge"
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     Row {
