@@ -1,4 +1,5 @@
 #include "build_settings.h"
+#include "ostrel/build_config.h"
 #include "data/local/in_memory_secure_store.h"
 #include "data/local/keychain_secure_store.h"
 #include "instance_profile.h"
@@ -58,7 +59,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationVersion(ostrel::BuildSettings::version());
-    QApplication::setDesktopFileName(QStringLiteral("ostrel"));
+    QApplication::setDesktopFileName(QLatin1String(ostrel::build_config::kAppId));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Ostrel, an XMPP messenger"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ostrel/build_config.h"
 #include "presentation/desktop/launcher_badge.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace ostrel {
 class UnityLauncherBadge final : public LauncherBadge {
 public:
     static inline const QString kInterface = QStringLiteral("com.canonical.Unity.LauncherEntry");
-    static inline const QString kDefaultAppUri = QStringLiteral("application://ostrel.desktop");
+    static inline const QString kDefaultAppUri = QStringLiteral("application://") + QLatin1String(build_config::kAppId) + QStringLiteral(".desktop");
 
     explicit UnityLauncherBadge(QString appUri = kDefaultAppUri);
 

@@ -69,7 +69,7 @@ TEST(LauncherEntrySignal, DocksReceiveTheCountAndWhetherToShowIt) {
         EXPECT_EQ(message.path(), UnityLauncherBadge::objectPath(UnityLauncherBadge::kDefaultAppUri));
         EXPECT_TRUE(message.path().startsWith(QStringLiteral("/com/canonical/unity/launcherentry/")));
         ASSERT_EQ(message.arguments().size(), 2);
-        EXPECT_EQ(message.arguments()[0].toString(), QStringLiteral("application://ostrel.desktop"));
+        EXPECT_EQ(message.arguments()[0].toString(), QStringLiteral("application://chat.ostrel.Ostrel.desktop"));
         const auto properties = qdbus_cast<QVariantMap>(message.arguments()[1].value<QDBusArgument>());
         const QVariant count = properties.value(QStringLiteral("count"));
         EXPECT_EQ(count.typeId(), QMetaType::LongLong); // int64 on the wire

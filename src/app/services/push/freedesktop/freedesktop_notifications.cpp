@@ -1,5 +1,6 @@
 #include "services/push/freedesktop/freedesktop_notifications.h"
 
+#include "ostrel/build_config.h"
 #include "services/push/push_channel.h"
 
 #include <QCoro/QCoroDBus>
@@ -132,7 +133,7 @@ QCoro::Task<uint> FreedesktopNotifications::_notify(const LocalNotification &not
     const bool inlineReply = capabilities.contains(kInlineReply);
     QStringList actions{kDefaultAction, QStringLiteral("Open")};
     QVariantMap hints{
-        {QStringLiteral("desktop-entry"), QStringLiteral("ostrel")},
+        {QStringLiteral("desktop-entry"), QLatin1String(build_config::kAppId)},
         {QStringLiteral("category"), QStringLiteral("im.received")},
     };
     if (inlineReply) {
