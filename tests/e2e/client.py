@@ -56,6 +56,9 @@ def client_environment(desktop, server_dir):
         "OSTREL_SERVICE_DOMAIN": "localhost",
         "OSTREL_UPLOAD_SERVICE": "upload.localhost",
         "SSL_CERT_FILE": os.path.join(server_dir, "ca.crt"),
+        # The release feed on a closed loopback port: the check at start
+        # fails at once and the test never reaches outside the machine.
+        "OSTREL_APPCAST_URL": "https://127.0.0.1:9/appcast.xml",
         # A fixed scale, so the extents the tree reports are the pixels the pointer hits.
         "QT_SCALE_FACTOR": "1",
         "QT_ENABLE_HIGHDPI_SCALING": "0",
