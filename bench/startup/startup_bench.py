@@ -174,7 +174,9 @@ def run_once(case, args, display, watch):
     # (exec keeps the pid), right before it is started.
     launcher = case.prepare + 'echo "$$ $EPOCHREALTIME" > "$0"; exec "$@"'
     env = ["DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software", "LIBGL_ALWAYS_SOFTWARE=1",
-           "OSTREL_STARTUP_REPORT=1", "OSTREL_SERVICE_DOMAIN=localhost", "OSTREL_BENCH_SEED=" + args.seed]
+           "OSTREL_STARTUP_REPORT=1", "OSTREL_SERVICE_DOMAIN=localhost", "OSTREL_BENCH_SEED=" + args.seed,
+           # The release check at start fails at once on a closed loopback port.
+           "OSTREL_APPCAST_URL=https://127.0.0.1:9/appcast.xml"]
     command = [args.with_keyring, "--secret-service", "--", "env", *env, "bash", "-c", launcher, stamp,
                *case.command]
     if case.unprivileged:
