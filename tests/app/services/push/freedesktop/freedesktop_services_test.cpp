@@ -162,7 +162,8 @@ TEST_F(FreedesktopServices, AMessageShowsOneNotificationWithWhatTheServerCanDo) 
         EXPECT_EQ(notify.summary, QStringLiteral("Anna"));
         EXPECT_EQ(notify.body, testCase.shownBody);
         EXPECT_EQ(notify.actions, testCase.actions);
-        EXPECT_EQ(notify.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("ostrel"));
+        // The installed desktop file is chat.ostrel.Ostrel.desktop.
+        EXPECT_EQ(notify.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("chat.ostrel.Ostrel"));
         EXPECT_EQ(notify.hints.value(QStringLiteral("category")), QStringLiteral("im.received"));
         EXPECT_EQ(notify.hints.contains(QStringLiteral("x-kde-reply-placeholder-text")),
                   testCase.actions.contains(QStringLiteral("inline-reply")));
