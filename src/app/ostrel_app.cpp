@@ -9,6 +9,8 @@
 #include "presentation/chat_bloc.h"
 #include "presentation/models/chat_view_model.h"
 #include "presentation/models/sample_chat.h"
+#include "vexal/connection/server_address.h"
+#include "vexal/connection/server_address_exception.h"
 #include "vexal/log/log.h"
 
 #include <QDateTime>
@@ -162,6 +164,15 @@ QCoro::Task<> OstrelApp::_bootstrap() {
 void OstrelApp::login(const QString &jid, const QString &password, const QString &host, const QString &recoveryCode) {
     if (sample_) {
         setSampleConnecting(true);
+        return;
+    }
+    // An unreadable server address never reaches a connection: the login
+    // screen says what to fix.
+    try {
+        vexal::ServerAddress::fromText(host);
+    } catch (const vexal::ServerAddressException &error) {
+        _setConnecting(false);
+        _setLoginError(error.message());
         return;
     }
     pendingRecoveryCode_ = recoveryCode.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(recoveryCode);

@@ -236,6 +236,44 @@ TEST_F(OstrelAppTest, TheFirstConnectionSavesTheCredentialsAndClearsTheBusyFlag)
     EXPECT_EQ(app->connectionError(), "");
 }
 
+// A port goes to the connection and is kept with the account; the JID stays as typed.
+TEST_F(OstrelAppTest, AServerAddressWithAPortIsConnectedToAndKept) {
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    app->login(kStored.jid, kStored.password, QStringLiteral("example.org:5443"), QString());
+    waitUntil([&] { return peer->settings.port == 5443; });
+    EXPECT_EQ(peer->settings.host, u"example.org");
+    emitState(XmppEventType::connected);
+    waitUntil([&] { return storedCredentials().has_value(); });
+    EXPECT_EQ(storedCredentials(), (StoredCredentials{kStored.jid, kStored.password, QStringLiteral("example.org:5443")}));
+}
+
+TEST_F(OstrelAppTest, AnUnreadableServerAddressIsRefusedOnTheLoginScreen) {
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return app->screen() == u"login"; });
+    app->login(kStored.jid, kStored.password, QStringLiteral("example.org:99999"), QString());
+    runFor(100ms);
+    EXPECT_EQ(app->screen(), "login");
+    EXPECT_EQ(app->loginError(),
+              QStringLiteral("The port in the server address \"example.org:99999\" must be a number from 1 to 65535."));
+    EXPECT_FALSE(app->connecting());
+    EXPECT_EQ(app->session(), nullptr);
+    EXPECT_TRUE(peer->settings.host.isEmpty()) << "nothing was connected to";
+}
+
+TEST_F(OstrelAppTest, AStoredUnreadableServerAddressEndsOnTheLoginScreen) {
+    keychain->entries.insert(CredentialStore::storageKey,
+                             CredentialStore::encode({kStored.jid, kStored.password, QStringLiteral("[example.org]")}));
+    app = makeApp();
+    app->start();
+    waitUntil([&] { return !app->loginError().isEmpty(); });
+    EXPECT_TRUE(app->loginError().contains(u"is not written as [IPv6 address]")) << app->loginError().toStdString();
+    EXPECT_EQ(app->screen(), "login");
+    EXPECT_TRUE(peer->settings.host.isEmpty());
+}
+
 TEST_F(OstrelAppTest, OnlyAFirstConnectionThatNeverCameUpReportsTheServerUnreachable) {
     app = makeApp();
     app->start();

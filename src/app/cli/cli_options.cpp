@@ -4,6 +4,8 @@
 #include "domain/standard_status.h"
 #include "domain/status_catalogue.h"
 #include "domain/x_status_asset.h"
+#include "vexal/connection/server_address.h"
+#include "vexal/connection/server_address_exception.h"
 #include "vexal/jid/jabber_id.h"
 
 #include <QCommandLineOption>
@@ -87,7 +89,7 @@ CliParseResult parseCommandLine(const QStringList &arguments, const QString &def
         QStringLiteral("password-file"), QStringLiteral("File whose first line is the account's password."),
         QStringLiteral("FILE"));
     const QCommandLineOption hostOption(QStringLiteral("host"),
-                                        QStringLiteral("Server host to connect to (default: %1).")
+                                        QStringLiteral("Server to connect to, HOST or HOST:PORT (default: %1).")
                                             .arg(BuildSettings::serviceDomain()),
                                         QStringLiteral("HOST"));
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
@@ -146,6 +148,12 @@ CliParseResult parseCommandLine(const QStringList &arguments, const QString &def
     options.host = parser.isSet(hostOption) ? parser.value(hostOption).trimmed() : BuildSettings::serviceDomain();
     if (options.host.isEmpty())
         return CliUsageError{QStringLiteral("no server host: give --host")};
+    // Checked here so that a mistyped port never reaches a connection.
+    try {
+        vexal::ServerAddress::fromText(options.host);
+    } catch (const vexal::ServerAddressException &error) {
+        return CliUsageError{error.message()};
+    }
     options.dataDir = parser.isSet(dataDirOption) ? parser.value(dataDirOption) : defaultDataDir;
     if (options.dataDir.isEmpty())
         return CliUsageError{QStringLiteral("no data directory: give --data-dir")};

@@ -1,6 +1,7 @@
 #include "presentation/login/login_form.h"
 
 #include "presentation/login/login_request.h"
+#include "presentation/login/service_domain.h"
 #include "presentation/login/service_labels.h"
 
 namespace ostrel {
@@ -31,7 +32,7 @@ void LoginForm::setProductName(const QString &name) {
 }
 
 QString LoginForm::wordmarkSuffix() const {
-    return ostrel::wordmarkSuffix(productName_, serviceDomain_);
+    return ostrel::wordmarkSuffix(productName_, serviceDomainOf(serviceDomain_));
 }
 
 QString LoginForm::endpoint() const {

@@ -1,5 +1,7 @@
 #include "presentation/login/login_request.h"
 
+#include "presentation/login/service_domain.h"
+
 namespace ostrel {
 
 std::optional<LoginRequest> loginRequest(const LoginFields &fields, bool busy,
@@ -13,7 +15,7 @@ std::optional<LoginRequest> loginRequest(const LoginFields &fields, bool busy,
     LoginRequest request;
     request.address = userName.contains(QLatin1Char('@'))
                           ? userName
-                          : userName + QLatin1Char('@') + serviceDomain;
+                          : userName + QLatin1Char('@') + serviceDomainOf(serviceDomain);
     request.password = fields.password;
     request.host = serviceDomain;
     if (fields.restoreFromRecoveryCode) {

@@ -25,9 +25,10 @@ struct LoginRequest {
 };
 
 // The login screen's submit rule: nothing while a connection attempt runs or
-// while the user name or the password is empty. A bare user name is completed
-// with the service domain, which is also the host. The password is taken as
-// typed: blanks are legal in a password.
+// while the user name or the password is empty. `serviceDomain` is the server
+// address (a port may follow the host) and is passed on as the host; a bare
+// user name is completed with the host alone. The password is taken as typed:
+// blanks are legal in a password.
 std::optional<LoginRequest> loginRequest(const LoginFields &fields, bool busy,
                                          const QString &serviceDomain);
 

@@ -1,5 +1,8 @@
 #include "presentation/login/service_labels.h"
 
+#include "vexal/connection/server_address.h"
+#include "vexal/connection/server_address_exception.h"
+
 namespace ostrel {
 
 QString wordmarkSuffix(const QString &productName, const QString &serviceDomain) {
@@ -9,7 +12,13 @@ QString wordmarkSuffix(const QString &productName, const QString &serviceDomain)
 }
 
 QString websocketEndpoint(const QString &serviceDomain) {
-    return QStringLiteral("wss://") + serviceDomain + QStringLiteral("/xmpp-websocket");
+    const QString path = QStringLiteral("/xmpp-websocket");
+    try {
+        return vexal::ServerAddress::fromText(serviceDomain).webSocketUrl(path);
+    } catch (const vexal::ServerAddressException &) {
+        // Shown as written; signing in says what is wrong with it.
+        return QStringLiteral("wss://") + serviceDomain + path;
+    }
 }
 
 } // namespace ostrel

@@ -11,7 +11,8 @@ namespace ostrel {
 // "Connect to" line shows the domain anyway.
 QString wordmarkSuffix(const QString &productName, const QString &serviceDomain);
 
-// The WebSocket endpoint of the service, as the login screen shows it.
+// The WebSocket endpoint of the service, as the login screen shows it; a port
+// in the address appears in the URL unless it is the default one.
 QString websocketEndpoint(const QString &serviceDomain);
 
 } // namespace ostrel

@@ -53,6 +53,10 @@ TEST_F(LoginFormTest, WordmarkAndEndpointFollowTheDomain) {
     EXPECT_EQ(form.wordmarkSuffix(), QStringLiteral(".im"));
     EXPECT_EQ(form.endpoint(), QStringLiteral("wss://ostrel.im/xmpp-websocket"));
     EXPECT_EQ(suffixChanges, 1);
+    // A port shows in the endpoint, never in the wordmark.
+    form.setServiceDomain(QStringLiteral("ostrel.im:5443"));
+    EXPECT_EQ(form.wordmarkSuffix(), QStringLiteral(".im"));
+    EXPECT_EQ(form.endpoint(), QStringLiteral("wss://ostrel.im:5443/xmpp-websocket"));
 }
 
 } // namespace

@@ -66,5 +66,33 @@ TEST(LoginRequest, FollowsTheSubmitRules) {
     }
 }
 
+struct AddressCase {
+    const char *serverAddress;
+    const char *address;
+};
+
+// The host is passed on with its port; the JID takes the host alone.
+TEST(LoginRequest, CompletesABareNameWithTheHostWithoutPort) {
+    const std::vector<AddressCase> cases = {
+        {"localhost:5443", "alice@localhost"},
+        {"ostrel.chat:443", "alice@ostrel.chat"},
+        {"[::1]:5443", "alice@[::1]"},
+        // Unreadable: passed on as it is, and signing in refuses it.
+        {"localhost:99999", "alice@localhost:99999"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serverAddress);
+        const QString server = QString::fromUtf8(c.serverAddress);
+        const auto request = loginRequest({QStringLiteral("alice"), QStringLiteral("pw")}, false, server);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->address, QString::fromUtf8(c.address));
+        EXPECT_EQ(request->host, server);
+    }
+    const auto typed = loginRequest({QStringLiteral("bob@example.org"), QStringLiteral("pw")}, false,
+                                    QStringLiteral("localhost:5443"));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->address, QStringLiteral("bob@example.org"));
+}
+
 } // namespace
 } // namespace ostrel

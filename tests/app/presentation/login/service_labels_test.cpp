@@ -30,5 +30,19 @@ TEST(WordmarkSuffix, IsTheDomainAfterTheProductName) {
     }
 }
 
+TEST(WebsocketEndpoint, ShowsAPortOnlyWhenOneIsGiven) {
+    const std::vector<SuffixCase> cases = {
+        {"ostrel.chat", "wss://ostrel.chat/xmpp-websocket"},
+        {"ostrel.chat:443", "wss://ostrel.chat/xmpp-websocket"},
+        {"localhost:5443", "wss://localhost:5443/xmpp-websocket"},
+        {"[::1]:5443", "wss://[::1]:5443/xmpp-websocket"},
+        {"::1", "wss://[::1]/xmpp-websocket"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.domain);
+        EXPECT_EQ(websocketEndpoint(QString::fromUtf8(c.domain)), QString::fromUtf8(c.suffix));
+    }
+}
+
 } // namespace
 } // namespace ostrel
