@@ -5,6 +5,7 @@
 #include "vexal/error_description.h"
 #include "vexal/log/log.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -96,14 +97,16 @@ QCoro::Task<> LinuxPushChannel::_showLocal(const QVariantMap &fields) {
     // Noted before the server answers, so that an unread count arriving
     // meanwhile counts for this notification.
     const bool alreadyRead = withdrawals_.shown(jid);
+    const QPointer<LinuxPushChannel> self(this);
     try {
         auto showing = notifications_->show(std::move(notification));
         co_await std::move(showing);
     } catch (...) {
-        withdrawals_.forget(jid);
+        if (self)
+            withdrawals_.forget(jid);
         throw;
     }
-    if (alreadyRead)
+    if (self && alreadyRead)
         _withdraw({jid});
 }
 
