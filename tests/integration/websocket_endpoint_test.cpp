@@ -52,7 +52,7 @@ public:
     QCoro::Task<void> open(QString host) {
         QWebSocketHandshakeOptions options;
         options.setSubprotocols({QStringLiteral("xmpp")});
-        socket_.open(QNetworkRequest(QUrl(QStringLiteral("wss://%1/xmpp-websocket").arg(host))), options);
+        socket_.open(QNetworkRequest(QUrl(QStringLiteral("wss://%1/xmpp-websocket").arg(TestServer::address(host)))), options);
         if (!co_await qCoro(&socket_, &QWebSocket::connected, 10s))
             throw std::runtime_error("no connection: " + socket_.errorString().toStdString());
     }

@@ -1,5 +1,6 @@
 #include "test_server.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 
@@ -8,6 +9,17 @@
 namespace ostrel::testing {
 
 QString TestServer::directory() { return QStringLiteral(OSTREL_TEST_SERVER_DIR); }
+
+quint16 TestServer::port() {
+    QFile file(directory() + QStringLiteral("/port"));
+    bool ok = false;
+    const int port = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed().toInt(&ok) : 0;
+    if (!ok || port < 1 || port > 65535)
+        throw std::runtime_error("the test server has not written its port to " + file.fileName().toStdString());
+    return static_cast<quint16>(port);
+}
+
+QString TestServer::address(const QString &host) { return host + u':' + QString::number(port()); }
 
 QString TestServer::caFile() { return directory() + QStringLiteral("/ca.crt"); }
 

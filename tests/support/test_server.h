@@ -9,6 +9,11 @@ namespace ostrel::testing {
 class TestServer {
 public:
     static QString directory();
+    // The WebSocket port the server chose at its start (scripts/test-server
+    // takes a free one; never assume 443).
+    static quint16 port();
+    // The server address a client is given for accounts on `host`: "host:port".
+    static QString address(const QString &host = QStringLiteral("localhost"));
     // The CA that signed the server's certificate.
     static QString caFile();
     // A fresh user name, so tests never share an account.

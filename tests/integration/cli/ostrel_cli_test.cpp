@@ -38,7 +38,7 @@ struct CliAccount {
     QStringList arguments(const QStringList &command) const {
         return QStringList{QStringLiteral("--jid"), bareJid, QStringLiteral("--password-file"),
                            folder.filePath(QStringLiteral("password")), QStringLiteral("--host"),
-                           QStringLiteral("localhost"), QStringLiteral("--data-dir"),
+                           TestServer::address(), QStringLiteral("--data-dir"),
                            folder.filePath(QStringLiteral("data")), QStringLiteral("--memory-secrets")}
             + command;
     }
@@ -54,7 +54,7 @@ public:
                         const QStringList &prefix = {}) {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SSL_CERT_FILE"), TestServer::caFile());
-        environment.insert(QStringLiteral("OSTREL_SERVICE_DOMAIN"), QStringLiteral("localhost"));
+        environment.insert(QStringLiteral("OSTREL_SERVICE_DOMAIN"), TestServer::address());
         environment.insert(QStringLiteral("OSTREL_UPLOAD_SERVICE"), QStringLiteral("upload.localhost"));
         process_.setProcessEnvironment(environment);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { out_ += process_.readAllStandardOutput(); });
@@ -224,8 +224,8 @@ TEST(OstrelCli, AWrongPasswordExitsWithThreeAndIsNeverPrinted) {
 }
 
 TEST(OstrelCli, AServerThatCannotBeReachedExitsWithFour) {
-    // A network namespace of its own: its loopback has nothing listening on
-    // 127.0.0.1:443, so the port is closed without touching the shared server.
+    // A network namespace of its own: nothing listens on its loopback, so the
+    // port is closed without touching the shared server.
     if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "unshare -n is not permitted here";
     CliAccount alice(TestServer::uniqueUser(QStringLiteral("alice")));
@@ -269,6 +269,12 @@ TEST(OstrelCli, UnusableCommandLinesExitWithTwo) {
          account + QStringList{QStringLiteral("status"), QStringLiteral("dnd"), QStringLiteral("--xstatus"),
                                QStringLiteral("status_999")}},
         {"unknown option", account + QStringList{QStringLiteral("--loud"), QStringLiteral("chats")}},
+        // Server addresses that must never become a connection somewhere else.
+        {"port out of range", account + QStringList{QStringLiteral("--host"), QStringLiteral("localhost:65536"), QStringLiteral("chats")}},
+        {"port zero", account + QStringList{QStringLiteral("--host"), QStringLiteral("localhost:0"), QStringLiteral("chats")}},
+        {"port no number", account + QStringList{QStringLiteral("--host"), QStringLiteral("localhost:https"), QStringLiteral("chats")}},
+        {"empty host", account + QStringList{QStringLiteral("--host"), QStringLiteral(":5443"), QStringLiteral("chats")}},
+        {"unclosed bracket", account + QStringList{QStringLiteral("--host"), QStringLiteral("[::1:5443"), QStringLiteral("chats")}},
     };
     for (const auto &testCase : cases) {
         const auto run = runCli(testCase.arguments, 20s);
@@ -276,6 +282,12 @@ TEST(OstrelCli, UnusableCommandLinesExitWithTwo) {
         EXPECT_FALSE(run.process->err().isEmpty()) << testCase.why;
         EXPECT_FALSE(run.process->err().contains("secret")) << testCase.why;
     }
+    const auto badPort = runCli(account + QStringList{QStringLiteral("--host"), QStringLiteral("localhost:99999"),
+                                                      QStringLiteral("chats")},
+                                20s);
+    EXPECT_TRUE(badPort.process->err().contains(
+        "The port in the server address \"localhost:99999\" must be a number from 1 to 65535."))
+        << badPort.process->transcript();
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("data")))) << "nothing may be created for a bad command line";
 }
 

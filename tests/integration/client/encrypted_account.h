@@ -33,7 +33,7 @@ public:
         db = runTask(ChatDatabase::open(folder.path(), dbNameForJid(bareJid), std::make_shared<InMemorySecureStore>()));
         pgp = std::make_unique<OpenPgpService>(std::make_shared<ChatDatabaseKeyStore>(*db), PgpNative::shared(), nullptr);
         crypto = std::make_unique<OpenPgpMessageCrypto>(*pgp);
-        service = std::make_unique<XmppService>(*db, QStringLiteral("localhost"), folder.path(), bareJid,
+        service = std::make_unique<XmppService>(*db, TestServer::address(), folder.path(), bareJid,
                                                 std::move(recoveryCode), *crypto, QString::fromUtf8(kPassword),
                                                 XmppServiceOptions{.uploadService = QStringLiteral("upload.localhost")});
         subscriptions.push_back(service->events().listen([this](const XmppEvent &event) { events.push_back(event); }));

@@ -21,7 +21,7 @@ using testing::waitUntil;
 class WireObserver {
 public:
     WireObserver(const QString &bareJid, const QString &folder)
-        : client_(std::make_unique<vexal::Vexal>(QStringLiteral("localhost"), folder, bareJid + QStringLiteral("/wire"),
+        : client_(std::make_unique<vexal::Vexal>(TestServer::address(), folder, bareJid + QStringLiteral("/wire"),
                                                  nullptr, QString::fromUtf8(EncryptedDevice::kPassword))) {
         client_->addEventHandler(QStringLiteral("streamNegotiated"), [this](const std::any &) { ready_ = true; });
         client_->addEventHandler(QStringLiteral("message"), [this](const std::any &data) {
@@ -181,7 +181,7 @@ TEST_F(EncryptedExchangeTest, PresenceStatusesAndAttachmentsReachTheOtherSide) {
         return !messages.isEmpty() && messages.front().attachmentUrl.has_value();
     }, 30s);
     const auto attachment = bob.messagesWith(alice.bareJid).front();
-    EXPECT_TRUE(attachment.attachmentUrl->startsWith(u"https://upload.localhost/")) << attachment.attachmentUrl->toStdString();
+    EXPECT_TRUE(attachment.attachmentUrl->startsWith(QStringLiteral("https://%1/").arg(TestServer::address(QStringLiteral("upload.localhost"))))) << attachment.attachmentUrl->toStdString();
     EXPECT_EQ(attachment.attachmentMime, u"image/png");
     EXPECT_EQ(alice.stored(media.localId)->attachmentUrl, attachment.attachmentUrl);
 

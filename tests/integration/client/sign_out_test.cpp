@@ -34,7 +34,7 @@ protected:
         TestServer::addUser(alice, kPassword);
         TestServer::addUser(bob, kPassword);
         bobDb = runTask(ChatDatabase::open(bobFolder.path(), dbNameForJid(bob), std::make_shared<InMemorySecureStore>()));
-        bobService = std::make_unique<XmppService>(*bobDb, QStringLiteral("localhost"), bobFolder.path(), bob,
+        bobService = std::make_unique<XmppService>(*bobDb, TestServer::address(), bobFolder.path(), bob,
                                                    std::nullopt, bobCrypto, kPassword);
     }
 
@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<AccountSession> startAlice() {
         auto session = runTask(AccountSession::open(aliceFolder.path(),
                                                     AccountCredentials{.jid = alice, .password = kPassword,
-                                                                       .host = QStringLiteral("localhost")},
+                                                                       .host = TestServer::address()},
                                                     AccountPlatform{.secureStore = aliceSecrets}),
                                15s);
         session->start();

@@ -32,7 +32,7 @@ public:
     Account(const QString &host, const QString &folder, const QString &user, const QString &password = kPassword,
             const QString &resource = QStringLiteral("test"))
         : bareJid(user + u'@' + host) {
-        client = std::make_unique<Vexal>(host, folder, bareJid + u'/' + resource, nullptr, password);
+        client = std::make_unique<Vexal>(TestServer::address(host), folder, bareJid + u'/' + resource, nullptr, password);
         for (const auto *name : {"streamNegotiated", "startSession", "failedAuthentication", "message", "state"}) {
             const QString event = QString::fromUtf8(name);
             client->addEventHandler(event, [this, event](const std::any &data) {

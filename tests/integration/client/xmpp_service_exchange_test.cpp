@@ -21,7 +21,7 @@ struct ServiceAccount {
     explicit ServiceAccount(const QString &user) : bareJid(user + QStringLiteral("@localhost")) {
         TestServer::addUser(bareJid, kPassword);
         db = runTask(ChatDatabase::open(folder.path(), dbNameForJid(bareJid), std::make_shared<InMemorySecureStore>()));
-        service = std::make_unique<XmppService>(*db, QStringLiteral("localhost"), folder.path(), bareJid, std::nullopt,
+        service = std::make_unique<XmppService>(*db, TestServer::address(), folder.path(), bareJid, std::nullopt,
                                                 crypto, kPassword);
     }
 

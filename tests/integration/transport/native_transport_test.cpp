@@ -59,7 +59,7 @@ protected:
             qunsetenv("SSL_CERT_FILE");
     }
 
-    std::unique_ptr<VexalTransportNative> create(const QString &host, quint16 port = 443,
+    std::unique_ptr<VexalTransportNative> create(const QString &host, quint16 port = TestServer::port(),
                                                  const QString &secondName = {}, quint32 timeValue = 2000) {
         auto native = VexalTransportNative::create(host, port, VEXAL_TRANSPORT_MODE_WEBSOCKET_TLS, timeValue, host,
                                                    secondName, false, QStringLiteral("/xmpp-websocket"),
@@ -175,7 +175,7 @@ class CertificateName : public NativeTransport, public ::testing::WithParamInter
 
 TEST_P(CertificateName, EveryNameTheCertificateCarriesIsAccepted) {
     const auto &c = GetParam();
-    auto native = create(c.host, 443, c.secondName);
+    auto native = create(c.host, TestServer::port(), c.secondName);
     ASSERT_TRUE(native);
     EXPECT_EQ(native->connect(), VEXAL_TRANSPORT_OK) << native->lastError().toStdString();
     EXPECT_EQ(native->resolvedHost(), c.secondName.isEmpty() ? c.host : c.secondName);
