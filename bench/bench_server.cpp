@@ -1,5 +1,6 @@
 #include "bench_server.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,13 @@ BenchServer::~BenchServer() {
     } catch (...) {
         // The server goes with the directory in any case.
     }
+}
+
+QString BenchServer::address() const {
+    QFile file(directory_.path() + QStringLiteral("/port"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the server wrote no port");
+    return QStringLiteral("localhost:") + QString::fromLatin1(file.readAll()).trimmed();
 }
 
 QString BenchServer::addUser(const QString &name, const QString &password) const {

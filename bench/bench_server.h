@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private server for one benchmark run (scripts/test-server on
-// 127.0.0.1:443), stopped when the object goes.
+// A private server for one benchmark run (scripts/test-server on a free
+// loopback port), stopped when the object goes.
 class BenchServer {
 public:
     BenchServer();
@@ -14,6 +14,8 @@ public:
     BenchServer &operator=(const BenchServer &) = delete;
 
     QString caFile() const { return directory_.path() + QStringLiteral("/ca.crt"); }
+    // The server address clients are given: localhost and the server's port.
+    QString address() const;
     // Adds name@localhost (or sets its password) and returns its bare JID.
     QString addUser(const QString &name, const QString &password) const;
 

@@ -55,7 +55,7 @@ double processCpuSeconds() {
 class Account {
 public:
     Account(const QString &bareJid, const QString &password)
-        : client_(std::make_unique<vexal::Vexal>(QStringLiteral("localhost"), folder_.path(),
+        : client_(std::make_unique<vexal::Vexal>(server->address(), folder_.path(),
                                                  bareJid + QStringLiteral("/bench"), nullptr, password)) {
         client_->addEventHandler(QStringLiteral("streamNegotiated"), [this](const std::any &) { negotiated = true; });
         client_->addEventHandler(QStringLiteral("ackedStanza"), [this](const std::any &) { ++acked; });

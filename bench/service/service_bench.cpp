@@ -78,7 +78,7 @@ public:
         pgp = std::make_unique<ostrel::OpenPgpService>(std::make_shared<ostrel::ChatDatabaseKeyStore>(*db),
                                                        ostrel::PgpNative::shared(), nullptr);
         crypto = std::make_unique<ostrel::OpenPgpMessageCrypto>(*pgp);
-        service = std::make_unique<ostrel::XmppService>(*db, QStringLiteral("localhost"), folderPath_, bareJid,
+        service = std::make_unique<ostrel::XmppService>(*db, server->address(), folderPath_, bareJid,
                                                         std::nullopt, *crypto, kPassword);
         subscription = service->events().listen([this](const ostrel::XmppEvent &event) {
             if (event.type == ostrel::XmppEventType::message && !event.isOutgoing && !event.fromArchive) {
