@@ -11,7 +11,7 @@ import time
 import traceback
 
 from accessible_ui import AccessibleApp
-from peer import add_user, unique_user
+from peer import add_user, server_address, unique_user
 
 PASSWORD = "e2e-password"
 
@@ -53,7 +53,8 @@ class AppProcess:
 def client_environment(desktop, server_dir):
     env = desktop.environment()
     env.update({
-        "OSTREL_SERVICE_DOMAIN": "localhost",
+        # The port the test server chose; the accounts stay name@localhost.
+        "OSTREL_SERVICE_DOMAIN": server_address(server_dir),
         "OSTREL_UPLOAD_SERVICE": "upload.localhost",
         "SSL_CERT_FILE": os.path.join(server_dir, "ca.crt"),
         # The release feed on a closed loopback port: the check at start

@@ -13,6 +13,12 @@ def unique_user(prefix):
     return prefix + uuid.uuid4().hex[:10]
 
 
+def server_address(server_dir):
+    """The address clients connect to: localhost and the port the test server chose."""
+    with open(os.path.join(server_dir, "port")) as file:
+        return "localhost:" + file.read().strip()
+
+
 def add_user(server_script, server_dir, jid, password):
     subprocess.run([server_script, "adduser", server_dir, jid, password], check=True,
                    stdout=subprocess.DEVNULL, timeout=60)
@@ -32,7 +38,9 @@ class CliAccount:
             file.write(password + "\n")
 
     def arguments(self, *command):
-        return [self.cli, "--jid", self.jid, "--password-file", self.password_file, "--host", "localhost",
+        # The server the desktop client is pointed at (see client_environment).
+        host = self.environment["OSTREL_SERVICE_DOMAIN"]
+        return [self.cli, "--jid", self.jid, "--password-file", self.password_file, "--host", host,
                 "--data-dir", os.path.join(self.folder, "data"), "--memory-secrets", *command]
 
     def run(self, name, *command, timeout=120):
