@@ -488,14 +488,20 @@ TEST_F(OstrelAppTest, TheNetworkComingBackReconnectsAtOnce) {
             signInToServer();
         } else {
             signIn();
-            emitState(XmppEventType::disconnected);
+            // The link drops before the session was ever up.
+            peer->pushState(0);
+            waitUntil([&] { return !app->connecting(); });
         }
         ASSERT_EQ(peer->connections, 1);
 
         app->onNetworkReturned();
-        EXPECT_TRUE(app->connecting());
-        EXPECT_EQ(app->connectionError(), "");
+        if (!up) {
+            EXPECT_TRUE(app->connecting());
+            EXPECT_EQ(app->connectionError(), "");
+        }
         waitUntil([&] { return peer->connections == 2; }, 1s);
+        if (up) // the old link is ended and the session comes up on the new one
+            waitUntil([&] { return app->session()->service().isSessionReady() && !app->connecting(); }, 5s);
         runTask(app->shutdown(), 10s);
         app.reset();
     }

@@ -140,6 +140,9 @@ def scenario(ui, desktop, app, alice_name, alice_jid, bob, carol, server, logind
     wait_until(lambda: any(RESUME_LINE in line for line in log_lines(app)[before:]), 1,
                "a new connection on waking", app.check_alive)
     step("reconnecting after %.2f s" % (time.monotonic() - woke))
+    step("the new connection carries messages: bob writes after the wake")
+    send(bob, alice_jid, "after the wake", "after-wake")
+    ui.wait_for("after the wake", "label", timeout=60, where="(bob's message after the wake)")
     app.check_alive()
 
 

@@ -61,6 +61,11 @@ QString Connection::sendPreview(const QString &text) {
 }
 
 QCoro::Task<void> Connection::start() {
+    // A link still up is ended like any other first, so every layer above
+    // forgets its session before the new stream starts (a wake from sleep
+    // reconnects while the old socket may still look alive).
+    if (native_)
+        abort({}, TransportState::disconnected);
     eventWhenConnected_ = TransportState::connected;
     host_ = configuration_.host;
     port_ = configuration_.port;

@@ -587,6 +587,10 @@ void Transport::handleNativeEvent(const NativeTransportEvent &event) {
     case NativeTransportEvent::Kind::State: {
         const TransportState state = transportStateFromNativeCode(event.code);
         Log::current().debug(QStringLiteral("[STANZA_RX] native state -> ") + toString(state));
+        // A link that reports itself down is let go, so the next connect
+        // starts clean instead of ending it a second time.
+        if (state == TransportState::disconnected || state == TransportState::connectionFailure)
+            connection_->tearDownNative();
         emit(QStringLiteral("state"), state);
         break;
     }

@@ -45,6 +45,15 @@ TEST_F(ConnectionTest, ReportsConnectingThenConnectedAndRunsTheStartOfStream) {
     EXPECT_EQ(connection->serviceName(), u"example.org");
 }
 
+TEST_F(ConnectionTest, StartingAgainWhileUpReportsTheOldLinkDisconnectedFirst) {
+    auto connection = makeConnection();
+    runTask(connection->start());
+    runTask(connection->start());
+    EXPECT_EQ(states, (std::vector{TransportState::connecting, TransportState::connected, TransportState::disconnected,
+                                   TransportState::connecting, TransportState::connected}));
+    EXPECT_EQ(starts, 2);
+}
+
 TEST_F(ConnectionTest, AFailedNativeConnectNamesItsCode) {
     peer->connectResult = 7;
     auto connection = makeConnection();

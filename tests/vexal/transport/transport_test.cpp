@@ -165,6 +165,8 @@ TEST_F(TransportTest, LosingTheConnectionFailsOpenRequests) {
         EXPECT_EQ(error.type(), u"cancel");
     }
     EXPECT_FALSE(transport->sessionStarted());
+    // The dead link is let go: a later connect has nothing left to end.
+    EXPECT_FALSE(transport->connection().hasNative());
 }
 
 TEST_F(TransportTest, ReadsElementsWithoutNamespaceAsTheirStreamDefaults) {
