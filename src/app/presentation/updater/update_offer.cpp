@@ -11,20 +11,15 @@ UpdateOffer::UpdateOffer(QObject *parent)
 UpdateOffer::UpdateOffer(UrlOpener openUrl, QString currentVersion, QObject *parent)
     : QObject(parent), openUrl_(std::move(openUrl)), currentVersion_(std::move(currentVersion)) {}
 
-UpdateOffer::~UpdateOffer() {
-    if (updater_ && listener_)
-        updater_->removeListener(*listener_);
-}
+UpdateOffer::~UpdateOffer() = default;
 
 void UpdateOffer::setUpdater(UpdateChecker *updater) {
-    if (updater == updater_)
+    if (updater == subscription_.checker())
         return;
-    if (updater_ && listener_)
-        updater_->removeListener(*listener_);
-    listener_.reset();
-    updater_ = updater;
-    if (updater_)
-        listener_ = updater_->addListener(UpdaterListener{.updateFound = [this](const AppcastItem &item) { offer(item); }});
+    subscription_ = {};
+    if (updater)
+        subscription_ = UpdaterSubscription(
+            *updater, UpdaterListener{.updateFound = [this](const AppcastItem &item) { offer(item); }});
     Q_EMIT updaterChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/updater/appcast.h"
 #include "services/updater/update_checker.h"
+#include "services/updater/updater_subscription.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
     UpdateOffer(UrlOpener openUrl, QString currentVersion, QObject *parent = nullptr);
     ~UpdateOffer() override;
 
-    UpdateChecker *updater() const { return updater_; }
+    UpdateChecker *updater() const { return subscription_.checker(); }
     void setUpdater(UpdateChecker *updater);
 
     QString title() const;
@@ -65,8 +66,7 @@ private:
 
     UrlOpener openUrl_;
     QString currentVersion_;
-    QPointer<UpdateChecker> updater_;
-    std::optional<UpdateChecker::ListenerId> listener_;
+    UpdaterSubscription subscription_;
     std::optional<AppcastItem> item_;
     QSet<QString> offeredVersions_;
 };

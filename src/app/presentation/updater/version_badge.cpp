@@ -18,19 +18,14 @@ VersionBadge::VersionBadge(VersionBadgeTimings timings, LineSink log, QObject *p
 
 VersionBadge::~VersionBadge() {
     _cancelTimer();
-    if (updater_ && listener_)
-        updater_->removeListener(*listener_);
 }
 
 void VersionBadge::setUpdater(UpdateChecker *updater) {
-    if (updater == updater_)
+    if (updater == subscription_.checker())
         return;
-    if (updater_ && listener_)
-        updater_->removeListener(*listener_);
-    listener_.reset();
-    updater_ = updater;
-    if (updater_) {
-        listener_ = updater_->addListener(UpdaterListener{
+    subscription_ = {};
+    if (updater) {
+        subscription_ = UpdaterSubscription(*updater, UpdaterListener{
             .checking = [this] { _onChecking(); },
             .updateFound = [this](const AppcastItem &) { _finishCheck(Feedback::Hit); },
             .upToDate = [this] { _finishCheck(Feedback::Miss); },
@@ -70,7 +65,7 @@ void VersionBadge::check() {
     _setChecking(true);
     _setFeedback(Feedback::Idle);
     _armTimer(Pending::CheckTimeout, timings_.checkTimeout);
-    _invokeCheck(updater_);
+    _invokeCheck(subscription_.checker());
 }
 
 QCoro::Task<> VersionBadge::_invokeCheck(QPointer<UpdateChecker> updater) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/updater/update_checker.h"
+#include "services/updater/updater_subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,7 +45,7 @@ public:
     VersionBadge(VersionBadgeTimings timings, LineSink log, QObject *parent = nullptr);
     ~VersionBadge() override;
 
-    UpdateChecker *updater() const { return updater_; }
+    UpdateChecker *updater() const { return subscription_.checker(); }
     // Listens to `updater` from now on (and no longer to the previous one).
     void setUpdater(UpdateChecker *updater);
 
@@ -82,8 +83,7 @@ private:
 
     VersionBadgeTimings timings_;
     LineSink log_;
-    QPointer<UpdateChecker> updater_;
-    std::optional<UpdateChecker::ListenerId> listener_;
+    UpdaterSubscription subscription_;
     QString version_;
     bool checking_ = false;
     Feedback feedback_ = Feedback::Idle;
