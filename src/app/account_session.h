@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account_credentials.h"
+#include "account_stack.h"
 #include "data/network/xmpp_service.h"
 
 #include <QCoro/QCoroTask>
@@ -7,28 +9,16 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace ostrel {
 
 class ChatBloc;
 class ChatDatabase;
-class MessageCrypto;
 class Notifier;
-class NotificationExtensionKeys;
 class OpenPgpService;
 class PresenceStore;
 class SecureStore;
 class WindowFocus;
-
-// Who signs in: the account, its password, the server host to connect to
-// and the recovery code typed at login (none when nothing was typed).
-struct AccountCredentials {
-    QString jid{};
-    QString password{};
-    QString host{};
-    std::optional<QString> recoveryCode{};
-};
 
 // What the desktop client and the headless client provide differently.
 struct AccountPlatform {
@@ -44,8 +34,8 @@ struct AccountPlatform {
     std::function<void()> showWindow{};
 };
 
-// One signed-in account's objects: chat store, encryption, messaging service
-// and chat controller, built in that order and torn down in reverse. The
+// One signed-in account's objects: the messaging objects (AccountStack) and
+// the chat controller, built in that order and torn down in reverse. The
 // window and the command-line client both run their account through this
 // class, so they drive the very same objects.
 //
@@ -81,37 +71,26 @@ public:
     QCoro::Task<> signOut();
 
     bool isClosed() const { return closed_; }
-    ChatDatabase &database() { return *database_; }
-    OpenPgpService &pgp() { return *pgp_; }
-    XmppService &service() { return *service_; }
+    ChatDatabase &database() { return stack_->database(); }
+    OpenPgpService &pgp() { return stack_->pgp(); }
+    XmppService &service() { return stack_->service(); }
     ChatBloc &controller() { return *controller_; }
 
 private:
-    AccountSession(AccountCredentials credentials, AccountPlatform platform);
+    explicit AccountSession(AccountPlatform platform);
 
-    enum class Ending { close, signOut };
-    QCoro::Task<> _tearDown(Ending ending);
+    QCoro::Task<> _tearDown(AccountStack::Ending ending);
     void _destroyObjects();
     void _listenToNotifier();
     void _stopListeningToNotifier();
-    QCoro::Task<> _repairStore();
 
-    AccountCredentials credentials_;
     AccountPlatform platform_;
-    // Stands in when the platform gives no notifier.
-    std::unique_ptr<Notifier> silentNotifier_;
 
     // Declared in creation order; destroyed in reverse.
-    std::unique_ptr<ChatDatabase> database_;
-    std::shared_ptr<NotificationExtensionKeys> notificationKeys_;
-    std::unique_ptr<OpenPgpService> pgp_;
-    std::unique_ptr<MessageCrypto> crypto_;
-    std::unique_ptr<XmppService> service_;
+    std::unique_ptr<AccountStack> stack_;
     std::unique_ptr<PresenceStore> presenceStore_;
     std::unique_ptr<ChatBloc> controller_;
 
-    vexal::Completion<bool> repairs_;
-    bool started_ = false;
     bool closed_ = false;
     // The notifier's listeners are this session's.
     bool listening_ = false;
