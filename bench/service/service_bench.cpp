@@ -1,5 +1,6 @@
-// The messaging service as the app runs it (chat store, OpenPGP service over
-// the native library, XmppService), against a local server it starts itself:
+// The messaging service as the app builds it (AccountStack: chat store,
+// OpenPGP service over the native library, XmppService), against a local
+// server it starts itself:
 //  - end-to-end latency of one message between two signed-in accounts;
 //  - history sync of an archive of OSTREL_BENCH_HISTORY messages (10000)
 //    into an empty store;
@@ -10,15 +11,12 @@
 #include "resident_peak.h"
 #include "run_task.h"
 
-#include "crypto/chat_database_key_store.h"
+#include "account_stack.h"
 #include "crypto/openpgp_service.h"
-#include "crypto/pgp_native.h"
 #include "data/local/chat_address.h"
-#include "data/local/chat_database.h"
 #include "data/local/chat_store_schema.h"
 #include "data/local/in_memory_secure_store.h"
 #include "data/local/sqlite_database.h"
-#include "data/network/openpgp_message_crypto.h"
 #include "data/network/xmpp_service.h"
 
 #include "vexal/client/vexal.h"
@@ -66,20 +64,20 @@ double residentMB() {
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// One signed-in device of an account, built as the app builds it.
+// One device of an account, its objects built by the app's own AccountStack.
 class Device {
 public:
     explicit Device(const QString &bareJid, const QString &folder = QString()) : bareJid(bareJid) {
         if (!folder.isEmpty())
             folderPath_ = folder;
-        db = runTask(ostrel::ChatDatabase::open(folderPath_, ostrel::dbNameForJid(bareJid),
-                                                std::make_shared<ostrel::InMemorySecureStore>()),
-                     60s);
-        pgp = std::make_unique<ostrel::OpenPgpService>(std::make_shared<ostrel::ChatDatabaseKeyStore>(*db),
-                                                       ostrel::PgpNative::shared(), nullptr);
-        crypto = std::make_unique<ostrel::OpenPgpMessageCrypto>(*pgp);
-        service = std::make_unique<ostrel::XmppService>(*db, server->address(), folderPath_, bareJid,
-                                                        std::nullopt, *crypto, kPassword);
+        account = runTask(ostrel::AccountStack::open(ostrel::AccountStackSetup{
+                              .dataDir = folderPath_,
+                              .credentials = {.jid = bareJid, .password = kPassword, .host = server->address()},
+                              .secureStore = std::make_shared<ostrel::InMemorySecureStore>(),
+                              .serviceOptions = {.uploadService = QStringLiteral("upload.localhost")}}),
+                          60s);
+        pgp = &account->pgp();
+        service = &account->service();
         subscription = service->events().listen([this](const ostrel::XmppEvent &event) {
             if (event.type == ostrel::XmppEventType::message && !event.isOutgoing && !event.fromArchive) {
                 ++liveMessages;
@@ -89,13 +87,16 @@ public:
     }
     ~Device() {
         subscription = {};
-        runTask(service->disconnect(), 30s);
+        runTask(account->stop(), 30s);
     }
+
+    // Starts the connection and the store repairs, as the app does at sign-in.
+    void start() { account->start(); }
 
     // Signed in once the key is ready and both its public part and its
     // escrow are published: a later device of the account restores from it.
     bool signIn() {
-        service->connect();
+        start();
         return runUntil([this] { return service->isSessionReady() && pgp->isReady(); }, 60s)
             && runUntil([this] { return runTask(service->fetchOwnPublicBundle(), 30s).has_value(); }, 30s)
             && runUntil([this] { return runTask(service->fetchOwnSecretBundle(), 30s).has_value(); }, 30s);
@@ -104,10 +105,10 @@ public:
     QString folder() const { return folderPath_; }
 
     QString bareJid;
-    std::unique_ptr<ostrel::ChatDatabase> db;
-    std::unique_ptr<ostrel::OpenPgpService> pgp;
-    std::unique_ptr<ostrel::OpenPgpMessageCrypto> crypto;
-    std::unique_ptr<ostrel::XmppService> service;
+    std::unique_ptr<ostrel::AccountStack> account;
+    // The account's objects, for short access.
+    ostrel::OpenPgpService *pgp = nullptr;
+    ostrel::XmppService *service = nullptr;
     ostrel::StateStreamSubscription subscription;
     int liveMessages = 0;
     Clock::time_point lastLiveMessage;
@@ -207,7 +208,7 @@ void BM_HistorySync(benchmark::State &state) {
         Device bob(bobJid); // an empty store: the whole archive comes in
         const QString storeFile = bob.folder() + u'/' + ostrel::dbNameForJid(bobJid) + QStringLiteral(".sqlite");
         const auto start = Clock::now();
-        bob.service->connect();
+        bob.start();
         if (!runUntil([&] { return storedCount(storeFile, aliceJid) >= history; }, 1800s)) {
             state.SkipWithError("the history did not arrive");
             break;

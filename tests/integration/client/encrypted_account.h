@@ -1,12 +1,9 @@
 #pragma once
 
-#include "crypto/chat_database_key_store.h"
+#include "account_stack.h"
 #include "crypto/openpgp_service.h"
-#include "crypto/pgp_native.h"
-#include "data/local/chat_address.h"
 #include "data/local/chat_database.h"
 #include "data/local/in_memory_secure_store.h"
-#include "data/network/openpgp_message_crypto.h"
 #include "data/network/xmpp_service.h"
 #include "run_task.h"
 #include "test_server.h"
@@ -21,28 +18,30 @@
 
 namespace ostrel::testing {
 
-// One device of an account on the local server, as the app builds it: its
-// own data folder and chat store, the OpenPGP service over the native
-// library, and the messaging service. Records what the service publishes.
+// One device of an account on the local server, its objects built by the
+// app's own AccountStack in a data folder of its own. Records what the
+// service publishes.
 class EncryptedDevice {
 public:
     static constexpr auto kPassword = "encrypted-exchange-password";
 
     explicit EncryptedDevice(const QString &bareJid, std::optional<QString> recoveryCode = std::nullopt)
         : bareJid(bareJid) {
-        db = runTask(ChatDatabase::open(folder.path(), dbNameForJid(bareJid), std::make_shared<InMemorySecureStore>()));
-        pgp = std::make_unique<OpenPgpService>(std::make_shared<ChatDatabaseKeyStore>(*db), PgpNative::shared(), nullptr);
-        crypto = std::make_unique<OpenPgpMessageCrypto>(*pgp);
-        service = std::make_unique<XmppService>(*db, TestServer::address(), folder.path(), bareJid,
-                                                std::move(recoveryCode), *crypto, QString::fromUtf8(kPassword),
-                                                XmppServiceOptions{.uploadService = QStringLiteral("upload.localhost")});
+        account = runTask(AccountStack::open(AccountStackSetup{
+            .dataDir = folder.path(),
+            .credentials = {.jid = bareJid, .password = QString::fromUtf8(kPassword), .host = TestServer::address(),
+                            .recoveryCode = std::move(recoveryCode)},
+            .secureStore = std::make_shared<InMemorySecureStore>(),
+            .serviceOptions = {.uploadService = QStringLiteral("upload.localhost")}}));
+        db = &account->database();
+        pgp = &account->pgp();
+        service = &account->service();
         subscriptions.push_back(service->events().listen([this](const XmppEvent &event) { events.push_back(event); }));
         subscriptions.push_back(service->state().listen([this](const XmppEvent &event) { states.push_back(event); }));
     }
 
     ~EncryptedDevice() {
-        if (service)
-            runTask(service->disconnect(), std::chrono::seconds(15));
+        runTask(account->stop(), std::chrono::seconds(15));
     }
 
     static QString newAccount(const QString &prefix) {
@@ -53,7 +52,7 @@ public:
 
     // Signs in and waits until the own key is set up and published.
     void signIn() {
-        service->connect();
+        account->start();
         waitUntil([this] { return service->isSessionReady() && pgp->isReady(); }, std::chrono::seconds(60));
         // Publication follows the key; a peer fetching too early would find
         // nothing, and a device leaving before its escrow is up would leave
@@ -76,10 +75,11 @@ public:
 
     QString bareJid;
     QTemporaryDir folder;
-    std::unique_ptr<ChatDatabase> db;
-    std::unique_ptr<OpenPgpService> pgp;
-    std::unique_ptr<OpenPgpMessageCrypto> crypto;
-    std::unique_ptr<XmppService> service;
+    std::unique_ptr<AccountStack> account;
+    // The account's objects, for short access.
+    ChatDatabase *db = nullptr;
+    OpenPgpService *pgp = nullptr;
+    XmppService *service = nullptr;
     std::vector<XmppEvent> events;
     std::vector<XmppEvent> states;
     std::vector<StateStreamSubscription> subscriptions;
