@@ -71,5 +71,47 @@ TEST_F(XmppServiceExchangeTest, AMessageArrivesOnceAndComesBackDelivered) {
     runTask(bob.service->disconnect());
 }
 
+TEST_F(XmppServiceExchangeTest, ADeletedConversationStaysDeletedAfterAFullArchiveSync) {
+    ServiceAccount alice(TestServer::uniqueUser(QStringLiteral("alice")));
+    ServiceAccount bob(TestServer::uniqueUser(QStringLiteral("bob")));
+    alice.signIn();
+    bob.signIn();
+    std::vector<XmppEvent> archived;
+    auto listening = bob.service->events().listen([&](const XmppEvent &event) {
+        if (event.type == XmppEventType::message && event.fromArchive)
+            archived.push_back(event);
+    });
+    const auto bodies = [&] {
+        QStringList out;
+        for (const ChatMessage &m : runTask(bob.db->getMessages(alice.bareJid)))
+            out.append(m.body);
+        return out;
+    };
+
+    runTask(alice.service->sendMessage(bob.bareJid, QStringLiteral("before")));
+    waitUntil([&] { return !bodies().isEmpty(); }, 15s);
+    runTask(bob.service->deleteConversation(alice.bareJid));
+    ASSERT_FALSE(runTask(bob.db->getSession(alice.bareJid)));
+
+    // The server keeps the archive; the whole of it comes back on a full sync.
+    archived.clear();
+    runTask(bob.service->requestHistory(), 30s);
+    waitUntil([&] { return !archived.empty(); }, 15s);
+    EXPECT_FALSE(runTask(bob.db->getSession(alice.bareJid)));
+    EXPECT_TRUE(bodies().isEmpty());
+
+    // A new message starts the conversation again, and the old one stays out.
+    runTask(alice.service->sendMessage(bob.bareJid, QStringLiteral("after")));
+    waitUntil([&] { return !bodies().isEmpty(); }, 15s);
+    archived.clear();
+    runTask(bob.service->requestHistory(), 30s);
+    waitUntil([&] { return archived.size() >= 2; }, 15s);
+    EXPECT_EQ(bodies(), QStringList{QStringLiteral("after")});
+    EXPECT_EQ(runTask(bob.db->getSession(alice.bareJid))->lastMessage, QStringLiteral("after"));
+
+    runTask(alice.service->disconnect());
+    runTask(bob.service->disconnect());
+}
+
 } // namespace
 } // namespace ostrel

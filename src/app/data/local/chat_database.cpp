@@ -9,6 +9,7 @@
 #include "vexal/async/completion.h"
 #include "vexal/log/log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QMetaObject>
 
@@ -237,7 +238,13 @@ QCoro::Task<> ChatDatabase::cleanupSessions(QString ownBareJid) {
 }
 
 QCoro::Task<> ChatDatabase::deleteChat(QString jid) {
-    return _run([jid = bareJid(jid)](ChatStore &store) { store.deleteChat(jid); });
+    return _run([jid = bareJid(jid), deletedAt = QDateTime::currentMSecsSinceEpoch()](ChatStore &store) {
+        store.deleteChat(jid, deletedAt);
+    });
+}
+
+QCoro::Task<std::optional<qint64>> ChatDatabase::deletionMark(QString jid) {
+    return _run([jid = bareJid(jid)](ChatStore &store) { return store.deletionMark(jid); });
 }
 
 // --- messages ---
@@ -309,6 +316,11 @@ QCoro::Task<> ChatDatabase::markIncomingRead(QString jid) {
 QCoro::Task<> ChatDatabase::upsertMessage(ChatMessage message) {
     message.chatJid = bareJid(message.chatJid);
     return _run([message = std::move(message)](ChatStore &store) { store.upsertMessage(message); });
+}
+
+QCoro::Task<bool> ChatDatabase::upsertArchivedMessage(ChatMessage message) {
+    message.chatJid = bareJid(message.chatJid);
+    return _run([message = std::move(message)](ChatStore &store) { return store.upsertArchivedMessage(message); });
 }
 
 QCoro::Task<> ChatDatabase::deleteMessage(QString localId) {

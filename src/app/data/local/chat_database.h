@@ -91,8 +91,12 @@ public:
     QCoro::Task<> dedupeSessions();
     // Drops conversations keyed by a full JID other than `ownBareJid`, with their messages.
     QCoro::Task<> cleanupSessions(QString ownBareJid);
-    // Deletes the conversation of bare(jid) and all its messages.
+    // Deletes the conversation of bare(jid) and all its messages, and marks it
+    // deleted now (a later deletion moves the mark): archived messages from
+    // before the mark are not stored again (upsertArchivedMessage).
     QCoro::Task<> deleteChat(QString jid);
+    // When the conversation of bare(jid) was last deleted; none when never.
+    QCoro::Task<std::optional<qint64>> deletionMark(QString jid);
 
     // Messages.
     QCoro::Task<std::optional<ChatMessage>> getByLocalId(QString localId);
@@ -120,6 +124,12 @@ public:
     // the same localId, and updates the conversation's preview (creating the
     // conversation when its first visible message has text).
     QCoro::Task<> upsertMessage(ChatMessage message);
+    // upsertMessage for a message read from the server's archive. A server may
+    // keep the archive of a conversation deleted here, so while the
+    // conversation carries a deletion mark only a message whose
+    // serverTimestamp (the archive's time stamp) is after the mark is stored;
+    // one without a stamp is not. Answers whether the message was stored.
+    QCoro::Task<bool> upsertArchivedMessage(ChatMessage message);
     // Deletes the message with this localId; the preview is left as it is.
     QCoro::Task<> deleteMessage(QString localId);
 

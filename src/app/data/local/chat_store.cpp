@@ -55,6 +55,9 @@ constexpr char kPutMessage[] =
 constexpr char kDeleteMessage[] = "DELETE FROM ChatMessage WHERE id = ?1";
 constexpr char kDeleteMessagesOfChat[] = "DELETE FROM ChatMessage WHERE chatJid = ?1";
 
+constexpr char kDeletionMark[] = "SELECT deletedAt FROM ChatDeletionMark WHERE remoteJid = ?1";
+constexpr char kPutDeletionMark[] = "INSERT OR REPLACE INTO ChatDeletionMark (remoteJid, deletedAt) VALUES (?1, ?2)";
+
 constexpr char kPeerKeyByJid[] =
     "SELECT " OSTREL_PEER_KEY_COLUMNS " FROM PeerKey WHERE jid = ?1 ORDER BY id LIMIT 1";
 constexpr char kAllPeerKeys[] = "SELECT " OSTREL_PEER_KEY_COLUMNS " FROM PeerKey ORDER BY id";
@@ -352,12 +355,23 @@ void ChatStore::cleanupSessions(const QString &ownBareJid) {
     });
 }
 
-void ChatStore::deleteChat(const QString &remoteJid) {
+void ChatStore::deleteChat(const QString &remoteJid, qint64 deletedAt) {
     write([&] {
         deleteMessagesOf(remoteJid);
         if (auto session = this->session(remoteJid))
             deleteSessionById(session->id);
+        auto &mark = db_->statement(kPutDeletionMark);
+        StatementUse use(mark);
+        mark.bind(1, remoteJid);
+        mark.bind(2, deletedAt);
+        mark.run();
     });
+}
+
+std::optional<qint64> ChatStore::deletionMark(const QString &remoteJid) {
+    auto &statement = db_->statement(kDeletionMark);
+    statement.bind(1, remoteJid);
+    return first(statement, [](const SqliteStatement &row) { return row.integer(0); });
 }
 
 // --- messages ---
@@ -471,43 +485,62 @@ void ChatStore::markIncomingRead(const QString &chatJid) {
 }
 
 void ChatStore::upsertMessage(ChatMessage message) {
-    write([&] {
-        auto &idLookup = db_->statement(kMessageIdByLocalId);
-        idLookup.bind(1, message.localId);
-        if (auto storedId = first(idLookup, [](const SqliteStatement &row) { return row.integer(0); }))
-            message.id = *storedId;
-        putMessage(message);
+    write([&] { putMessageAndPreview(std::move(message)); });
+}
 
-        const std::optional<ChatMessage> latest = newestVisibleMessage(message.chatJid);
-        if (auto session = this->session(message.chatJid)) {
-            bool changed = false;
-            const QString preview = latest ? latest->body : QString();
-            if (session->lastMessage != preview) {
-                session->lastMessage = preview;
-                changed = true;
-            }
-            const bool fromMe = latest && latest->isOutgoing;
-            if (session->lastMessageFromMe != fromMe) {
-                session->lastMessageFromMe = fromMe;
-                changed = true;
-            }
-            // Activity only moves forward: an archived older message keeps the place.
-            if (latest && latest->timestamp > session->lastActivityAt) {
-                session->lastActivityAt = latest->timestamp;
-                changed = true;
-            }
-            if (changed)
-                putSession(*session);
-        } else if (latest && !latest->body.isEmpty()) {
-            ChatSession created;
-            created.remoteJid = message.chatJid;
-            created.displayName = localpart(message.chatJid);
-            created.lastActivityAt = latest->timestamp;
-            created.lastMessage = latest->body;
-            created.lastMessageFromMe = latest->isOutgoing;
-            putSession(created);
+bool ChatStore::upsertArchivedMessage(ChatMessage message) {
+    bool stored = false;
+    // The mark is read in the same transaction, so a deletion cannot slip in
+    // between the check and the put.
+    write([&] {
+        if (const auto deletedAt = deletionMark(message.chatJid)) {
+            // Without a stamp the message cannot be shown to be newer, and the
+            // archive would bring it back at every sync.
+            if (!message.serverTimestamp || *message.serverTimestamp <= *deletedAt)
+                return;
         }
+        putMessageAndPreview(std::move(message));
+        stored = true;
     });
+    return stored;
+}
+
+void ChatStore::putMessageAndPreview(ChatMessage message) {
+    auto &idLookup = db_->statement(kMessageIdByLocalId);
+    idLookup.bind(1, message.localId);
+    if (auto storedId = first(idLookup, [](const SqliteStatement &row) { return row.integer(0); }))
+        message.id = *storedId;
+    putMessage(message);
+
+    const std::optional<ChatMessage> latest = newestVisibleMessage(message.chatJid);
+    if (auto session = this->session(message.chatJid)) {
+        bool changed = false;
+        const QString preview = latest ? latest->body : QString();
+        if (session->lastMessage != preview) {
+            session->lastMessage = preview;
+            changed = true;
+        }
+        const bool fromMe = latest && latest->isOutgoing;
+        if (session->lastMessageFromMe != fromMe) {
+            session->lastMessageFromMe = fromMe;
+            changed = true;
+        }
+        // Activity only moves forward: an archived older message keeps the place.
+        if (latest && latest->timestamp > session->lastActivityAt) {
+            session->lastActivityAt = latest->timestamp;
+            changed = true;
+        }
+        if (changed)
+            putSession(*session);
+    } else if (latest && !latest->body.isEmpty()) {
+        ChatSession created;
+        created.remoteJid = message.chatJid;
+        created.displayName = localpart(message.chatJid);
+        created.lastActivityAt = latest->timestamp;
+        created.lastMessage = latest->body;
+        created.lastMessageFromMe = latest->isOutgoing;
+        putSession(created);
+    }
 }
 
 void ChatStore::deleteMessage(const QString &localId) {

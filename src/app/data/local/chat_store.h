@@ -52,7 +52,11 @@ public:
     void backfillLastMessages();
     void dedupeSessions();
     void cleanupSessions(const QString &ownBareJid);
-    void deleteChat(const QString &remoteJid);
+    // Deletes the conversation with its messages and marks it deleted at
+    // `deletedAt`, replacing an earlier mark.
+    void deleteChat(const QString &remoteJid, qint64 deletedAt);
+    // When the conversation was last deleted here; none when never.
+    std::optional<qint64> deletionMark(const QString &remoteJid);
 
     // Messages.
     std::optional<ChatMessage> messageById(qint64 id);
@@ -67,6 +71,10 @@ public:
     std::optional<qint64> latestTimestamp(const QString &chatJid);
     void markIncomingRead(const QString &chatJid);
     void upsertMessage(ChatMessage message);
+    // upsertMessage for a message read from the server's archive, unless its
+    // conversation was deleted here and the message's server time stamp is
+    // missing or not after the deletion. Answers whether it was stored.
+    bool upsertArchivedMessage(ChatMessage message);
     void deleteMessage(const QString &localId);
 
     // Keys. The store keeps whatever MyKey it is given; keeping the recovery
@@ -92,6 +100,8 @@ private:
     ChatSession getOrCreateSession(const QString &remoteJid);
     std::optional<ChatMessage> newestVisibleMessage(const QString &chatJid);
     std::optional<QString> chatOfMessage(qint64 id);
+    // upsertMessage's work, inside the caller's transaction.
+    void putMessageAndPreview(ChatMessage message);
 
     std::unique_ptr<SqliteDatabase> db_;
     CommitListener commitListener_;

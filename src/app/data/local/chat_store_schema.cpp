@@ -93,6 +93,15 @@ CREATE INDEX ChatMessage_chatJid_timestamp ON ChatMessage (chatJid, timestamp);
 DROP INDEX ChatMessage_chatJid;
 CREATE INDEX ChatMessage_stanzaId ON ChatMessage (stanzaId);
 )sql"},
+    // 3: when each conversation was last deleted here. Some servers keep the
+    // archive of a deleted conversation, and the next full sync would bring
+    // it back: archived messages from before the mark are not stored again.
+    Migration{3, R"sql(
+CREATE TABLE ChatDeletionMark (
+    remoteJid TEXT PRIMARY KEY NOT NULL,
+    deletedAt INTEGER NOT NULL
+);
+)sql"},
 };
 
 } // namespace

@@ -183,9 +183,13 @@ QCoro::Task<> XmppService::_persistIncoming(XmppEvent event) {
         message.replyToStanzaId = event.replyToStanzaId;
         message.deliveryStatus = ChatMessage::kDelivered;
         message.isRead = event.isOutgoing ? false : active;
-        auto storing = database_.upsertMessage(message);
-        co_await std::move(storing);
-        if (!event.fromArchive) {
+        if (event.fromArchive) {
+            // A conversation deleted here stays deleted when the server kept its archive.
+            auto storing = database_.upsertArchivedMessage(message);
+            co_await std::move(storing);
+        } else {
+            auto storing = database_.upsertMessage(message);
+            co_await std::move(storing);
             const qint64 unread = !event.isOutgoing && !active ? 1 : 0;
             auto bumping = database_.bumpSessionActivity(peer, message.timestamp, unread);
             co_await std::move(bumping);

@@ -38,9 +38,13 @@ protected:
 
     static int userVersion(SqliteDatabase &raw) { return ChatStoreSchema::versionOf(raw); }
 
-    static bool hasIndex(SqliteDatabase &raw, const char *name) {
-        auto &query = raw.statement("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
-        query.bind(1, QString::fromUtf8(name));
+    static bool hasIndex(SqliteDatabase &raw, const char *name) { return hasObject(raw, "index", name); }
+    static bool hasTable(SqliteDatabase &raw, const char *name) { return hasObject(raw, "table", name); }
+
+    static bool hasObject(SqliteDatabase &raw, const char *type, const char *name) {
+        auto &query = raw.statement("SELECT count(*) FROM sqlite_master WHERE type = ?1 AND name = ?2");
+        query.bind(1, QString::fromUtf8(type));
+        query.bind(2, QString::fromUtf8(name));
         query.step();
         const bool found = query.integer(0) == 1;
         query.reset();
@@ -88,6 +92,7 @@ TEST_F(ChatStoreFileTest, AnOlderStoreIsUpgradedInPlaceWithItsData) {
     EXPECT_TRUE(hasIndex(*raw, "ChatMessage_chatJid_timestamp"));
     EXPECT_TRUE(hasIndex(*raw, "ChatMessage_stanzaId"));
     EXPECT_FALSE(hasIndex(*raw, "ChatMessage_chatJid"));
+    EXPECT_TRUE(hasTable(*raw, "ChatDeletionMark"));
 }
 
 TEST_F(ChatStoreFileTest, AFileThatIsNoDatabaseIsLeftForRecovery) {

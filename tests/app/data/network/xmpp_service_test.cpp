@@ -5,6 +5,7 @@
 #include "vexal/connection/transport_state.h"
 #include "vexal/transport/transport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -243,6 +244,43 @@ TEST_F(XmppServiceTest, HistoryWhileDisconnectedSendsNothingAndPagesUntilComplet
     };
     runTask(service->requestHistory(QStringLiteral("bob@example.org")), 20s);
     EXPECT_EQ(pages, 3);
+}
+
+TEST_F(XmppServiceTest, ADeletedConversationStaysDeletedWhenTheServerKeepsItsArchive) {
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' id='b1' type='chat'><body>before</body></message>"));
+    waitUntil([&] { return events.size() == 1; });
+    runTask(service->deleteConversation(QStringLiteral("bob@example.org")));
+    ASSERT_FALSE(runTask(db->getSession(QStringLiteral("bob@example.org"))));
+
+    // The server ignores the deletion: a full sync hands the old message out
+    // again, beside one archived after the deletion.
+    const auto result = [](const QString &id, const QDateTime &stamp, const QString &body) {
+        return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
+                              "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='%2'/>"
+                              "<message from='bob@example.org/x' to='me@example.org' id='%1' type='chat'>"
+                              "<body>%3</body></message></forwarded></result></message>")
+            .arg(id, stamp.toUTC().toString(Qt::ISODate), body);
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"urn:xmpp:mam:2"))
+            return;
+        server.peer->push(result(QStringLiteral("b1"), now.addSecs(-60), QStringLiteral("before")));
+        server.peer->push(result(QStringLiteral("b2"), now.addSecs(60), QStringLiteral("after")));
+        server.peer->push(QStringLiteral("<iq type='result' id='%1'><fin xmlns='urn:xmpp:mam:2' complete='true'/></iq>")
+                              .arg(ScriptedXmppServer::idOf(text)));
+    };
+    runTask(service->requestHistory(), 20s);
+    waitUntil([&] { return events.size() == 3; });
+    EXPECT_TRUE(events[1].fromArchive);
+    const auto messages = runTask(db->getMessages(QStringLiteral("bob@example.org")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().body, QStringLiteral("after"));
+    EXPECT_EQ(runTask(db->getSession(QStringLiteral("bob@example.org")))->lastMessage, QStringLiteral("after"));
 }
 
 TEST_F(XmppServiceTest, ASearchForOneCharacterSendsNothing) {
