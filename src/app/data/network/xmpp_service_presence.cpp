@@ -129,6 +129,11 @@ QCoro::Task<> XmppService::_onPresence(std::shared_ptr<vexal::Presence> presence
             }
             co_return;
         }
+        // The server echoes the account's own presence, and other resources of
+        // the account announce theirs: neither is a contact. Nothing is stored
+        // and no event asks the conversation list to refresh.
+        if (peer == ownBareJid_)
+            co_return;
         const bool available = type.isEmpty() || type == u"available";
         const vexal::XmlElement element = presence->toXml();
 

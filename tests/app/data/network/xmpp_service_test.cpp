@@ -283,6 +283,38 @@ TEST_F(XmppServiceTest, ADeletedConversationStaysDeletedWhenTheServerKeepsItsArc
     EXPECT_EQ(runTask(db->getSession(QStringLiteral("bob@example.org")))->lastMessage, QStringLiteral("after"));
 }
 
+TEST_F(XmppServiceTest, TheAccountsOwnPresenceLeavesTheConversationListAlone) {
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    runTask(db->bumpSessionActivity(QStringLiteral("bob@example.org"), 1));
+
+    // The server's echo of this resource's presence, and another resource of
+    // the account coming, changing its status and going.
+    server.peer->push(QStringLiteral("<presence from='me@example.org/desk' to='me@example.org/desk'/>"));
+    server.peer->push(QStringLiteral("<presence from='me@example.org/phone'><show>away</show><status>out</status>"
+                                     "<standard xmlns='ostrel:standard' show='lunch'/></presence>"));
+    server.peer->push(QStringLiteral("<presence from='me@example.org/phone' type='unavailable'/>"));
+    // A contact's presence after them: once it is handled, so are they.
+    server.peer->push(QStringLiteral("<presence from='bob@example.org/x'/>"));
+    waitUntil([&] { return !events.empty(); });
+    ostrel::testing::runFor(50ms);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.front().peer, QStringLiteral("bob@example.org"));
+    const auto after = runTask(db->getAllSessions());
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.front().remoteJid, QStringLiteral("bob@example.org"));
+    EXPECT_FALSE(runTask(db->getSession(QStringLiteral("me@example.org"))));
+
+    // A conversation with the own address (notes to self) keeps its record too.
+    runTask(db->bumpSessionActivity(QStringLiteral("me@example.org"), 2));
+    const auto notes = runTask(db->getSession(QStringLiteral("me@example.org")));
+    server.peer->push(QStringLiteral("<presence from='me@example.org/phone'><show>dnd</show></presence>"));
+    server.peer->push(QStringLiteral("<presence from='bob@example.org/x' type='unavailable'/>"));
+    waitUntil([&] { return events.size() == 2; });
+    EXPECT_EQ(runTask(db->getSession(QStringLiteral("me@example.org"))), notes);
+}
+
 TEST_F(XmppServiceTest, ASearchForOneCharacterSendsNothing) {
     connectAndWait();
     EXPECT_TRUE(runTask(service->searchUsers(QStringLiteral(" a "))).isEmpty());
