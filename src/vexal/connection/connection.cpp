@@ -2,6 +2,7 @@
 
 #include "vexal/error_description.h"
 #include "vexal/log/log.h"
+#include "vexal/log/stanza_log_text.h"
 #include "vexal/vexal_exception.h"
 #include "vexal/vexal_internal_exception.h"
 
@@ -55,9 +56,10 @@ void Connection::dispose(const std::shared_ptr<NativeLink> &native) const {
 QString Connection::sendPreview(const QString &text) {
     if (carriesCredentials(text))
         return {};
-    if (text.size() > kPreviewLength)
-        return text.left(kPreviewLength) + QStringLiteral("...");
-    return text;
+    const QString logged = stanzaLogText(text);
+    if (logged.size() > kPreviewLength)
+        return logged.left(kPreviewLength) + QStringLiteral("...");
+    return logged;
 }
 
 QCoro::Task<void> Connection::start() {

@@ -50,7 +50,8 @@ public:
     const ConnectionConfiguration &configuration() const noexcept { return configuration_; }
 
     // Text of an outgoing element as the debug log shows it: elements that
-    // carry credentials show nothing, long ones are cut at 200 characters.
+    // carry credentials show nothing, items of the secret-key node a marker
+    // instead of their content, long ones are cut at 200 characters.
     static QString sendPreview(const QString &text);
 
 private:

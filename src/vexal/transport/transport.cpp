@@ -10,6 +10,7 @@
 #include "vexal/handler/router.h"
 #include "vexal/error_description.h"
 #include "vexal/log/log.h"
+#include "vexal/log/stanza_log_text.h"
 #include "vexal/parser/stream_element.h"
 #include "vexal/parser/stream_footer.h"
 #include "vexal/parser/stream_header.h"
@@ -560,7 +561,7 @@ void Transport::spawnEvent(XmlElement &element) {
         // SASL exchanges carry values derived from the password: never log them.
         receivedLine = element.namespaceUri() == kSaslNamespace
                            ? QStringLiteral("RECEIVED: <%1/> (authentication data not logged)").arg(localName)
-                           : QStringLiteral("RECEIVED: ") + element.toString();
+                           : QStringLiteral("RECEIVED: ") + stanzaLogText(element);
     }
     const auto started = std::chrono::steady_clock::now();
     const std::optional<QString> streamNamespace = element.attribute(u"xmlns");

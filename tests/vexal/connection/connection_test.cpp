@@ -128,5 +128,15 @@ TEST(ConnectionPreviewTest, CutsLongTextsAndHidesCredentials) {
     EXPECT_EQ(Connection::sendPreview(QStringLiteral("<authority/>")), QStringLiteral("<authority/>"));
 }
 
+TEST(ConnectionPreviewTest, ShowsTheSecretKeyNodeWithoutItsItem) {
+    const QString preview = Connection::sendPreview(
+        QStringLiteral("<iq type='set' id='p1'><pubsub xmlns='http://jabber.org/protocol/pubsub'>"
+                       "<publish node='urn:xmpp:openpgp:secret-keys:0'><item id='current'>"
+                       "<secret-keys xmlns='urn:xmpp:openpgp:0'>QUJDREVGR0g=</secret-keys></item></publish></pubsub></iq>"));
+    EXPECT_FALSE(preview.contains(u"QUJDREVGR0g="));
+    EXPECT_TRUE(preview.contains(u"node=\"urn:xmpp:openpgp:secret-keys:0\""));
+    EXPECT_TRUE(preview.contains(u"<item id=\"current\">(secret key not logged)</item>"));
+}
+
 } // namespace
 } // namespace vexal

@@ -193,6 +193,25 @@ TEST_F(TransportTest, ReadsElementsWithoutNamespaceAsTheirStreamDefaults) {
     EXPECT_TRUE(features->bind.has_value());
 }
 
+TEST_F(TransportTest, TheStanzaLogWritesNoSecretKeyEitherWay) {
+    std::vector<std::string> lines;
+    Log log([&](std::string_view line) { lines.emplace_back(line); });
+    const auto logged = [&](const char *fragment) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) { return line.find(fragment) != std::string::npos; });
+    };
+    connect();
+    const QString items = QStringLiteral("<pubsub xmlns='http://jabber.org/protocol/pubsub'>"
+                                         "<%1 node='urn:xmpp:openpgp:secret-keys:0'><item id='current'>"
+                                         "<secret-keys xmlns='urn:xmpp:openpgp:0'>%2</secret-keys></item></%1></pubsub>");
+    transport->connection().send(QStringLiteral("<iq type='set' id='p1'>%1</iq>").arg(items.arg(QStringLiteral("publish"), QStringLiteral("U0VOVEtFWQ=="))));
+    peer->push(QStringLiteral("<iq type='result' id='f1'>%1</iq>").arg(items.arg(QStringLiteral("items"), QStringLiteral("UkVDRUlWRURLRVk="))));
+    waitUntil([&] { return logged("RECEIVED: <iq"); });
+    EXPECT_TRUE(logged("[STANZA_TX] connection.send"));
+    EXPECT_FALSE(logged("U0VOVEtFWQ=="));
+    EXPECT_FALSE(logged("UkVDRUlWRURLRVk="));
+    EXPECT_TRUE(logged("<items node=\"urn:xmpp:openpgp:secret-keys:0\"><item id=\"current\">(secret key not logged)</item>"));
+}
+
 TEST_F(TransportTest, MalformedXmlEndsTheStreamWithAFailure) {
     std::vector<TransportState> states;
     int failures = 0;

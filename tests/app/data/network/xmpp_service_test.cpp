@@ -3,6 +3,7 @@
 
 #include "vexal/client/vexal.h"
 #include "vexal/connection/transport_state.h"
+#include "vexal/log/log.h"
 #include "vexal/transport/transport.h"
 
 #include <QDateTime>
@@ -184,6 +185,40 @@ TEST_F(XmppServiceTest, StoresAnIncomingMessageOnceAndAnswersTheReceipt) {
     ASSERT_EQ(receipts.size(), 2u); // one per delivery of the stanza
     EXPECT_TRUE(receipts.front().contains(u"in1"));
     EXPECT_TRUE(receipts.front().contains(u"to=\"bob@example.org\""));
+}
+
+TEST_F(XmppServiceTest, TheLogOfPublishingAndFetchingTheKeyEscrowHoldsNoKeyText) {
+    crypto.privateKey = true;
+    crypto.recovery = QStringLiteral("ABCD-EFGH");
+    crypto.escrow = QStringLiteral("ZXNjcm93LWtleS10ZXh0");
+    // The server stores the items and hands the escrow back on a fetch.
+    for (const QString node : {QStringLiteral("public-keys"), QStringLiteral("secret-keys")}) {
+        server.iqAnswers.insert(QStringLiteral("<publish node=\"urn:xmpp:openpgp:%1:0\"").arg(node),
+                                QStringLiteral("<iq type='result' id='%ID%'/>"));
+    }
+    server.iqAnswers.insert(QStringLiteral("<items node=\"urn:xmpp:openpgp:secret-keys:0\""),
+                            QStringLiteral("<iq type='result' id='%ID%'><pubsub xmlns='http://jabber.org/protocol/pubsub'>"
+                                           "<items node='urn:xmpp:openpgp:secret-keys:0'><item id='current'>"
+                                           "<secret-keys xmlns='urn:xmpp:openpgp:0'>ZXNjcm93LWtleS10ZXh0</secret-keys>"
+                                           "</item></items></pubsub></iq>"));
+    connectAndWait();
+    // After connecting: the service makes the process-wide logger its own then.
+    std::vector<QString> lines;
+    vexal::Log log{[&](std::string_view line) { lines.push_back(QString::fromUtf8(line.data(), qsizetype(line.size()))); }};
+    EXPECT_TRUE(runTask(service->publishOwnKey()));
+    EXPECT_EQ(runTask(service->fetchOwnSecretBundle()), crypto.escrow);
+    ASSERT_FALSE(server.sentContaining(crypto.escrow).empty()); // the escrow did leave, only the log keeps it back
+
+    const auto logged = [&](const QString &fragment) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(fragment); });
+    };
+    EXPECT_EQ(logged(crypto.escrow), 0);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(u"RECEIVED: <iq")
+            && line.contains(u"<items node=\"urn:xmpp:openpgp:secret-keys:0\"><item id=\"current\">(secret key not logged)</item>");
+    }));
+    // The rest of those lines is written as before: both requests and the answer name the node.
+    EXPECT_GE(logged(QStringLiteral("urn:xmpp:openpgp:secret-keys:0")), 3);
 }
 
 TEST_F(XmppServiceTest, ACorrectionOfAnotherConversationsMessageChangesNothing) {

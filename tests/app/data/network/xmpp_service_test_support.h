@@ -26,6 +26,8 @@ public:
     bool available = false;
     bool privateKey = false;
     bool failEncrypt = false;
+    std::optional<QString> recovery;
+    QString escrow = QStringLiteral("BLOB");
     QHash<QString, QString> peerKeys;
     std::function<void(const QString &)> backupListener;
     int initializeCalls = 0;
@@ -33,7 +35,7 @@ public:
     bool isAvailable() const override { return available; }
     bool hasPrivateKey() const override { return privateKey; }
     std::optional<QString> publicKey() const override { return QStringLiteral("PUB"); }
-    std::optional<QString> recoveryCode() const override { return std::nullopt; }
+    std::optional<QString> recoveryCode() const override { return recovery; }
     bool hasPeerKey(const QString &jid) const override { return peerKeys.contains(jid); }
     void registerPeerKey(const QString &jid, const QString &key) override { peerKeys.insert(jid, key); }
     QCoro::Task<> preloadPeerKeys() override { co_return; }
@@ -43,7 +45,7 @@ public:
         ++initializeCalls;
         co_return;
     }
-    QCoro::Task<QString> escrowBlob() override { co_return QStringLiteral("BLOB"); }
+    QCoro::Task<QString> escrowBlob() override { co_return QString(escrow); } // a copy: GCC 12 moves a member named by co_return
     QCoro::Task<QString> encryptTo(QString jid, QString plaintext) override {
         if (failEncrypt)
             throw std::runtime_error("encryption broke");
