@@ -34,6 +34,8 @@ struct XmppEvent {
     std::optional<qint64> timestamp{};
     bool fromArchive = false;
     bool wantsReceipt = false;
+    // The namespace the receipt request came in; the receipt answers in it.
+    std::optional<QString> receiptNamespace{};
 
     bool operator==(const XmppEvent &) const = default;
 };

@@ -56,7 +56,10 @@ QString originIdXml(const QString &id) {
     return QStringLiteral("<origin-id xmlns=\"urn:xmpp:sid:0\"") + attr(QStringLiteral("id"), id) + QStringLiteral("/>");
 }
 
-const QString kReceiptRequest = QStringLiteral("<request xmlns=\"urn:xmpp:receipts:0\"/>");
+// In the system's own namespace and in XEP-0184's, so that every client can
+// answer; a receiver ignores the element it does not know.
+const QString kReceiptRequest = QStringLiteral("<request xmlns=\"urn:xmpp:receipts:0\"/>"
+                                               "<request xmlns=\"urn:xmpp:receipts\"/>");
 
 } // namespace
 
@@ -116,9 +119,9 @@ QString displayedMarkerXml(const QString &to, const QString &markedId, const QSt
         + attr(QStringLiteral("id"), markedId) + QStringLiteral("/></message>");
 }
 
-QString receiptXml(const QString &to, const QString &receivedId) {
-    return QStringLiteral("<message") + attr(QStringLiteral("to"), to)
-        + QStringLiteral("><received xmlns=\"urn:xmpp:receipts:0\"") + attr(QStringLiteral("id"), receivedId)
+QString receiptXml(const QString &to, const QString &receivedId, const QString &receiptNamespace) {
+    return QStringLiteral("<message") + attr(QStringLiteral("to"), to) + QStringLiteral("><received")
+        + attr(QStringLiteral("xmlns"), receiptNamespace) + attr(QStringLiteral("id"), receivedId)
         + QStringLiteral("/></message>");
 }
 

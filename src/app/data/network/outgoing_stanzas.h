@@ -34,7 +34,8 @@ QString encryptedMessageXml(const OutgoingMessage &message, const QString &armou
 
 QString chatStateXml(const QString &to, const QString &state, const QString &id);
 QString displayedMarkerXml(const QString &to, const QString &markedId, const QString &id);
-QString receiptXml(const QString &to, const QString &receivedId);
+// In the namespace the request came in.
+QString receiptXml(const QString &to, const QString &receivedId, const QString &receiptNamespace);
 QString retractionXml(const QString &to, const QString &target, const QString &id);
 
 } // namespace ostrel

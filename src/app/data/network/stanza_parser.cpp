@@ -41,6 +41,11 @@ std::optional<qint64> archiveTimestamp(const XmlElement &forwarded) {
     return time.toMSecsSinceEpoch();
 }
 
+void setReceiptRequest(XmppEvent &event, const XmlElement &message) {
+    event.receiptNamespace = receiptRequestNamespaceOf(message);
+    event.wantsReceipt = event.receiptNamespace.has_value();
+}
+
 void appendAttribute(QString &out, const QString &name, const QString &value) {
     out += u' ' + name + QStringLiteral("=\"");
     vexal::appendEscapedAttribute(out, value);
@@ -137,14 +142,14 @@ std::optional<XmppEvent> StanzaParser::parsePlain(const XmlElement &stanza) cons
                          .stanzaId = replaceId, .isEdit = true};
     }
     if (findChild(stanza, u"retract", ns::retract))
-        return XmppEvent{.type = XmppEventType::retracted, .peer = sender, .stanzaId = originIdOf(stanza)};
+        return XmppEvent{.type = XmppEventType::retracted, .peer = sender, .stanzaId = retractedIdOf(stanza)};
     if (const XmlElement *deleted = findChild(stanza, u"conversation-deleted", ns::conversationDelete)) {
         return XmppEvent{.type = XmppEventType::conversationDeleted,
                          .peer = deleted->attribute(u"conversation-id").value_or(sender), .originId = sender};
     }
 
     const XmlElement *displayed = findChild(stanza, u"displayed", ns::markers);
-    const XmlElement *receipt = findChild(stanza, u"received", ns::receipts);
+    const XmlElement *receipt = receiptOf(stanza);
     const auto body = bodyOf(stanza);
     const auto media = mediaOf(stanza);
     if ((body && !body->isEmpty()) || media) {
@@ -157,7 +162,7 @@ std::optional<XmppEvent> StanzaParser::parsePlain(const XmlElement &stanza) cons
         event.messageId = event.originId;
         event.replyToStanzaId = replyIdOf(stanza);
         setMedia(event, stanza);
-        event.wantsReceipt = wantsReceipt(stanza);
+        setReceiptRequest(event, stanza);
         return event;
     }
     if (const auto state = chatStateOf(stanza); state && !displayed && !receipt)
@@ -277,13 +282,9 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseCarbon(XmlElement stanz
                             .stanzaId = retracted->attribute(u"id") ? retracted->attribute(u"id") : m.attribute(u"id"),
                             .isOutgoing = isOutgoing};
     }
-    if (const XmlElement *retract = findChild(m, u"retract", ns::retract)) {
-        std::optional<QString> id = attributeOf(findChild(m, u"origin-id", ns::sid), u"id");
-        if (!id)
-            id = retract->attribute(u"id");
-        if (!id)
-            id = m.attribute(u"id");
-        co_return XmppEvent{.type = XmppEventType::retracted, .peer = peer, .stanzaId = id, .isOutgoing = isOutgoing};
+    if (findChild(m, u"retract", ns::retract)) {
+        co_return XmppEvent{.type = XmppEventType::retracted, .peer = peer, .stanzaId = retractedIdOf(m),
+                            .isOutgoing = isOutgoing};
     }
     const auto body = bodyOf(m);
     const auto media = mediaOf(m);
@@ -303,7 +304,7 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseCarbon(XmlElement stanz
     event.replyToStanzaId = replyIdOf(m);
     setMedia(event, m);
     event.isOutgoing = isOutgoing;
-    event.wantsReceipt = wantsReceipt(m);
+    setReceiptRequest(event, m);
     co_return event;
 }
 
@@ -335,13 +336,9 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseArchiveResult(XmlElemen
         base.stanzaId = retracted->attribute(u"id") ? retracted->attribute(u"id") : stanzaId;
         co_return base;
     }
-    if (const XmlElement *retract = findChild(m, u"retract", ns::retract)) {
+    if (findChild(m, u"retract", ns::retract)) {
         base.type = XmppEventType::retracted;
-        base.stanzaId = attributeOf(findChild(m, u"origin-id", ns::sid), u"id");
-        if (!base.stanzaId)
-            base.stanzaId = retract->attribute(u"id");
-        if (!base.stanzaId)
-            base.stanzaId = m.attribute(u"id");
+        base.stanzaId = retractedIdOf(m);
         co_return base;
     }
     if (findChild(m, u"replace", ns::correct)) {
@@ -356,7 +353,7 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseArchiveResult(XmlElemen
         base.stanzaId = displayed->attribute(u"id") ? displayed->attribute(u"id") : stanzaId;
         co_return base;
     }
-    if (const XmlElement *receipt = findChild(m, u"received", ns::receipts)) {
+    if (const XmlElement *receipt = receiptOf(m)) {
         base.type = XmppEventType::delivered;
         base.stanzaId = receipt->attribute(u"id") ? receipt->attribute(u"id") : stanzaId;
         co_return base;
@@ -371,7 +368,7 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseArchiveResult(XmlElemen
     base.messageId = originId;
     base.replyToStanzaId = replyIdOf(m);
     setMedia(base, m);
-    base.wantsReceipt = wantsReceipt(m);
+    setReceiptRequest(base, m);
     co_return base;
 }
 

@@ -92,6 +92,27 @@ std::optional<QString> replaceIdOf(const XmlElement &message) {
     return attributeOf(findChild(message, u"replace", ns::correct), u"id");
 }
 
-bool wantsReceipt(const XmlElement &message) { return findChild(message, u"request", ns::receipts) != nullptr; }
+std::optional<QString> receiptRequestNamespaceOf(const XmlElement &message) {
+    for (const QString &xmlNamespace : {ns::receipts, ns::standardReceipts}) {
+        if (findChild(message, u"request", xmlNamespace))
+            return xmlNamespace;
+    }
+    return std::nullopt;
+}
+
+const XmlElement *receiptOf(const XmlElement &message) {
+    if (const XmlElement *own = findChild(message, u"received", ns::receipts))
+        return own;
+    return findChild(message, u"received", ns::standardReceipts);
+}
+
+std::optional<QString> retractedIdOf(const XmlElement &message) {
+    for (const auto &id : {attributeOf(findChild(message, u"retract", ns::retract), u"id"),
+                           attributeOf(findChild(message, u"origin-id", ns::sid), u"id")}) {
+        if (id && !id->isEmpty())
+            return id;
+    }
+    return std::nullopt;
+}
 
 } // namespace ostrel

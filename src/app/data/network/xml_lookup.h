@@ -36,6 +36,13 @@ std::optional<QString> originIdOf(const vexal::XmlElement &message);
 std::optional<QString> stanzaIdOf(const vexal::XmlElement &message);
 std::optional<QString> replyIdOf(const vexal::XmlElement &message);
 std::optional<QString> replaceIdOf(const vexal::XmlElement &message);
-bool wantsReceipt(const vexal::XmlElement &message);
+// The namespace of the message's receipt request: the system's own one when
+// present (its senders ask in both), else XEP-0184's; none without a request.
+std::optional<QString> receiptRequestNamespaceOf(const vexal::XmlElement &message);
+// The receipt (`received`) in either receipts namespace.
+const vexal::XmlElement *receiptOf(const vexal::XmlElement &message);
+// The id a `retract` child names: its own `id` (what every XEP-0424 sender
+// writes), else the `origin-id`. Never the retraction message's own id.
+std::optional<QString> retractedIdOf(const vexal::XmlElement &message);
 
 } // namespace ostrel

@@ -10,7 +10,9 @@ inline const QString forward = QStringLiteral("urn:xmpp:forward:0");
 inline const QString openpgp = QStringLiteral("urn:xmpp:openpgp:0");
 inline const QString sid = QStringLiteral("urn:xmpp:sid:0");
 inline const QString reply = QStringLiteral("urn:xmpp:message-reply:0");
+// The system's own receipts namespace, and XEP-0184's, which other clients speak.
 inline const QString receipts = QStringLiteral("urn:xmpp:receipts:0");
+inline const QString standardReceipts = QStringLiteral("urn:xmpp:receipts");
 inline const QString markers = QStringLiteral("urn:xmpp:chat-markers:0");
 inline const QString chatStates = QStringLiteral("http://jabber.org/protocol/chatstates");
 inline const QString chatStatesShort = QStringLiteral("urn:xmpp:chatstates");

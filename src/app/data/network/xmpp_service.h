@@ -112,7 +112,8 @@ public:
     QCoro::Task<> deleteMessage(QString jid, ChatMessage message) override;
     void sendChatState(const QString &jid, const QString &state) override;
     void markRead(const QString &jid, const QString &id) override;
-    void sendReceipt(const QString &jid, const QString &id);
+    // Answers in the namespace the request came in.
+    void sendReceipt(const QString &jid, const QString &id, const QString &receiptNamespace);
     bool shouldEncryptTo(const QString &jid) const;
 
     // Presence.

@@ -4,6 +4,7 @@
 #include "data/local/chat_database.h"
 #include "data/network/message_crypto.h"
 #include "data/network/stanza_parser.h"
+#include "data/network/xmpp_namespaces.h"
 #include "vexal/log/log.h"
 #include "vexal/stanza/message.h"
 
@@ -52,7 +53,7 @@ QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
             const auto id = event.originId ? event.originId : event.stanzaId;
             if (id) {
                 if (event.wantsReceipt)
-                    sendReceipt(*event.peer, *id);
+                    sendReceipt(*event.peer, *id, event.receiptNamespace.value_or(ns::receipts));
                 if (activeConversation_ && *activeConversation_ == *event.peer)
                     markRead(*event.peer, *id);
             }

@@ -364,10 +364,10 @@ void XmppService::markRead(const QString &jid, const QString &id) {
     _sendStanza(displayedMarkerXml(jid, id, freshId()));
 }
 
-void XmppService::sendReceipt(const QString &jid, const QString &id) {
+void XmppService::sendReceipt(const QString &jid, const QString &id, const QString &receiptNamespace) {
     if (!initialized_ || !sessionReady_)
         return;
-    _sendStanza(receiptXml(jid, id));
+    _sendStanza(receiptXml(jid, id, receiptNamespace));
 }
 
 } // namespace ostrel

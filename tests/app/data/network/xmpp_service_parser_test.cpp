@@ -49,6 +49,12 @@ TEST(StanzaParserTest, PicksTheEventByTheFirstMatchingRule) {
         {"retraction names the origin id",
          "<message from='bob@example.org/x' id='z'><retract xmlns='urn:xmpp:message-retract:1' id='t'/><origin-id xmlns='urn:xmpp:sid:0' id='t'/></message>",
          XmppEventType::retracted, QStringLiteral("t")},
+        {"receipt in XEP-0184's namespace",
+         "<message from='bob@example.org/x' id='z'><received xmlns='urn:xmpp:receipts' id='r'/></message>",
+         XmppEventType::delivered, QStringLiteral("r")},
+        {"chat state with a standard receipt: delivered",
+         "<message from='bob@example.org/x'><active xmlns='http://jabber.org/protocol/chatstates'/><received xmlns='urn:xmpp:receipts' id='r'/></message>",
+         XmppEventType::delivered, QStringLiteral("r")},
         {"correction",
          "<message from='bob@example.org/x'><body>new</body><replace xmlns='urn:xmpp:message-correct:0' id='old'/></message>",
          XmppEventType::edited, QStringLiteral("old")},
@@ -85,6 +91,93 @@ TEST(StanzaParserTest, ReadsALiveMessageWithMediaReplyAndReceiptRequest) {
     EXPECT_EQ(event->attachmentMime, QStringLiteral("application/pdf"));
     EXPECT_TRUE(event->wantsReceipt);
     EXPECT_FALSE(event->isOutgoing);
+}
+
+// The same inner message as it arrives live, as the account's carbon copy
+// and as an archive result.
+QString live(const QString &inner) { return inner; }
+QString carbon(const QString &inner) {
+    return QStringLiteral("<message from='me@example.org' to='me@example.org/desk'><received xmlns='urn:xmpp:carbons:2'>"
+                          "<forwarded xmlns='urn:xmpp:forward:0'>%1</forwarded></received></message>").arg(inner);
+}
+QString archived(const QString &inner) {
+    return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='a1'><forwarded xmlns='urn:xmpp:forward:0'>"
+                          "<delay xmlns='urn:xmpp:delay' stamp='2024-01-02T03:04:05Z'/>%1</forwarded></result></message>").arg(inner);
+}
+
+TEST(StanzaParserTest, ARetractionNamesTheRetractIdThenTheOriginIdButNeverItsOwnId) {
+    struct Retraction {
+        const char *name;
+        QString children;
+        std::optional<QString> target;
+    };
+    const std::vector<Retraction> retractions = {
+        // A standard client (XEP-0424): the retraction message has an id and an origin-id of its own.
+        {"standard client", "<retract xmlns='urn:xmpp:message-retract:1' id='target'/><origin-id xmlns='urn:xmpp:sid:0' id='own'/>"
+                            "<body>This person attempted to retract a previous message.</body>",
+         QStringLiteral("target")},
+        {"standard client without origin-id", "<retract xmlns='urn:xmpp:message-retract:1' id='target'/>", QStringLiteral("target")},
+        {"this system's sender", "<retract xmlns='urn:xmpp:message-retract:1' id='target'/><origin-id xmlns='urn:xmpp:sid:0' id='target'/>",
+         QStringLiteral("target")},
+        {"no retract id: the origin-id", "<retract xmlns='urn:xmpp:message-retract:1'/><origin-id xmlns='urn:xmpp:sid:0' id='target'/>",
+         QStringLiteral("target")},
+        {"empty retract id: the origin-id", "<retract xmlns='urn:xmpp:message-retract:1' id=''/><origin-id xmlns='urn:xmpp:sid:0' id='target'/>",
+         QStringLiteral("target")},
+        {"naming nothing", "<retract xmlns='urn:xmpp:message-retract:1'/>", std::nullopt},
+    };
+    const std::vector<std::pair<const char *, QString (*)(const QString &)>> forms = {
+        {"live", live}, {"carbon", carbon}, {"archived", archived}};
+    for (const auto &r : retractions) {
+        for (const auto &[formName, wrap] : forms) {
+            SCOPED_TRACE(std::string(r.name) + ", " + formName);
+            const auto event = parse(wrap(QStringLiteral("<message xmlns='jabber:client' from='bob@example.org/x' "
+                                                         "to='me@example.org' id='retraction-id' type='chat'>%1</message>")
+                                              .arg(r.children)));
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->type, XmppEventType::retracted);
+            EXPECT_EQ(event->peer, QStringLiteral("bob@example.org"));
+            EXPECT_EQ(event->stanzaId, r.target);
+        }
+    }
+}
+
+TEST(StanzaParserTest, ReadsReceiptsAndTheirRequestsInBothNamespaces) {
+    struct Request {
+        const char *name;
+        QString children;
+        std::optional<QString> answerIn;
+    };
+    const std::vector<Request> requests = {
+        {"standard client", "<request xmlns='urn:xmpp:receipts'/>", QStringLiteral("urn:xmpp:receipts")},
+        {"older sender of this system", "<request xmlns='urn:xmpp:receipts:0'/>", QStringLiteral("urn:xmpp:receipts:0")},
+        // Senders of this system ask in both: the answer goes in the own one.
+        {"both", "<request xmlns='urn:xmpp:receipts'/><request xmlns='urn:xmpp:receipts:0'/>", QStringLiteral("urn:xmpp:receipts:0")},
+        {"another namespace", "<request xmlns='urn:example:receipts'/>", std::nullopt},
+        {"none", "", std::nullopt},
+    };
+    const std::vector<std::pair<const char *, QString (*)(const QString &)>> forms = {
+        {"live", live}, {"carbon", carbon}, {"archived", archived}};
+    for (const auto &r : requests) {
+        for (const auto &[formName, wrap] : forms) {
+            SCOPED_TRACE(std::string(r.name) + ", " + formName);
+            const auto event = parse(wrap(QStringLiteral("<message xmlns='jabber:client' from='bob@example.org/x' "
+                                                         "to='me@example.org' id='m1' type='chat'><body>hi</body>%1</message>")
+                                              .arg(r.children)));
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->type, XmppEventType::message);
+            EXPECT_EQ(event->wantsReceipt, r.answerIn.has_value());
+            EXPECT_EQ(event->receiptNamespace, r.answerIn);
+        }
+    }
+
+    for (const QString xmlNamespace : {QStringLiteral("urn:xmpp:receipts"), QStringLiteral("urn:xmpp:receipts:0")}) {
+        SCOPED_TRACE(xmlNamespace.toStdString());
+        const auto event = parse(archived(QStringLiteral("<message xmlns='jabber:client' from='bob@example.org/x' to='me@example.org'>"
+                                                         "<received xmlns='%1' id='r1'/></message>").arg(xmlNamespace)));
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->type, XmppEventType::delivered);
+        EXPECT_EQ(event->stanzaId, QStringLiteral("r1"));
+    }
 }
 
 TEST(StanzaParserTest, ReadsOwnCarbonsAndArchiveResults) {

@@ -25,12 +25,16 @@ TEST(OutgoingStanzasTest, CleartextMessageIsWellFormedAndOrdered) {
     const QString xml = cleartextMessageXml(message);
     const auto element = vexal::XmlDocument::parse(xml); // throws when malformed
     const auto children = element.childElements();
-    ASSERT_EQ(children.size(), 4u);
+    ASSERT_EQ(children.size(), 5u);
     EXPECT_EQ(children[0]->localName(), u"file");
     EXPECT_EQ(children[0]->attribute(u"url"), message.attachmentUrl);
     EXPECT_EQ(children[1]->innerText(), message.body);
     EXPECT_EQ(children[2]->localName(), u"origin-id");
+    // A receipt request every client understands: the own namespace and XEP-0184's.
     EXPECT_EQ(children[3]->localName(), u"request");
+    EXPECT_EQ(children[3]->namespaceUri(), QStringLiteral("urn:xmpp:receipts:0"));
+    EXPECT_EQ(children[4]->localName(), u"request");
+    EXPECT_EQ(children[4]->namespaceUri(), QStringLiteral("urn:xmpp:receipts"));
 
     message.attachmentUrl = QStringLiteral("https://h/p/pic.png");
     message.attachmentMime = QStringLiteral("image/png");
@@ -48,7 +52,34 @@ TEST(OutgoingStanzasTest, EncryptedMessageCarriesNoBodyOutside) {
     EXPECT_TRUE(xml.contains(u"<encryption xmlns=\"urn:xmpp:eme:0\"/>"));
     const QString signcrypt = signcryptXml(message, 42);
     EXPECT_TRUE(signcrypt.contains(u"<time stub=\"42\"/>"));
-    EXPECT_TRUE(signcrypt.contains(u"<payload><body>secret</body><request xmlns=\"urn:xmpp:receipts:0\"/></payload>"));
+    EXPECT_TRUE(signcrypt.contains(u"<payload><body>secret</body><request xmlns=\"urn:xmpp:receipts:0\"/>"
+                                   "<request xmlns=\"urn:xmpp:receipts\"/></payload>"));
+}
+
+TEST(OutgoingStanzasTest, AReceiptAnswersInTheNamespaceOfItsRequest) {
+    for (const QString xmlNamespace : {QStringLiteral("urn:xmpp:receipts"), QStringLiteral("urn:xmpp:receipts:0")}) {
+        const auto receipt = vexal::XmlDocument::parse(receiptXml(QStringLiteral("bob@example.org"), QStringLiteral("m\"1"), xmlNamespace));
+        EXPECT_EQ(receipt.attribute(u"to"), QStringLiteral("bob@example.org"));
+        EXPECT_FALSE(receipt.hasAttribute(u"type"));
+        EXPECT_FALSE(receipt.hasAttribute(u"id"));
+        const auto children = receipt.childElements();
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(children[0]->localName(), u"received");
+        EXPECT_EQ(children[0]->namespaceUri(), xmlNamespace);
+        EXPECT_EQ(children[0]->attribute(u"id"), QStringLiteral("m\"1"));
+    }
+}
+
+TEST(OutgoingStanzasTest, ARetractionNamesItsTargetInRetractAndOriginId) {
+    const auto retraction = vexal::XmlDocument::parse(retractionXml(QStringLiteral("bob@example.org"), QStringLiteral("t1"),
+                                                                    QStringLiteral("fresh")));
+    EXPECT_EQ(retraction.attribute(u"id"), QStringLiteral("fresh"));
+    const auto children = retraction.childElements();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->localName(), u"retract");
+    EXPECT_EQ(children[0]->attribute(u"id"), QStringLiteral("t1"));
+    EXPECT_EQ(children[1]->localName(), u"origin-id");
+    EXPECT_EQ(children[1]->attribute(u"id"), QStringLiteral("t1"));
 }
 
 TEST(PresenceXmlTest, WritesStandardAndXStatusExtensions) {

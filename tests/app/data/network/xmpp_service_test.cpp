@@ -187,6 +187,52 @@ TEST_F(XmppServiceTest, StoresAnIncomingMessageOnceAndAnswersTheReceipt) {
     EXPECT_TRUE(receipts.front().contains(u"to=\"bob@example.org\""));
 }
 
+TEST_F(XmppServiceTest, SpeaksReceiptsWithAStandardClientInItsNamespace) {
+    connectAndWait();
+    // A receipt request as every XEP-0184 client sends it.
+    server.peer->push(QStringLiteral("<message from='bob@example.org/gajim' to='me@example.org/desk' id='std1' type='chat'>"
+                                     "<body>hello</body><request xmlns='urn:xmpp:receipts'/>"
+                                     "<origin-id xmlns='urn:xmpp:sid:0' id='std1'/></message>"));
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("<received")).empty(); });
+    const QString receipt = server.sentContaining(QStringLiteral("<received")).front();
+    EXPECT_TRUE(receipt.contains(u"<received xmlns=\"urn:xmpp:receipts\" id=\"std1\"/>"));
+    EXPECT_FALSE(receipt.contains(u"urn:xmpp:receipts:0"));
+
+    // An own message asks in both namespaces; the standard client's receipt raises it.
+    const auto message = runTask(service->sendMessage(QStringLiteral("bob@example.org"), QStringLiteral("hi bob")));
+    waitUntil([&] { return !server.sentContaining(message.localId).empty(); });
+    const QString sent = server.sentContaining(message.localId).front();
+    EXPECT_TRUE(sent.contains(u"<request xmlns=\"urn:xmpp:receipts:0\"/>"));
+    EXPECT_TRUE(sent.contains(u"<request xmlns=\"urn:xmpp:receipts\"/>"));
+    server.peer->push(QStringLiteral("<message from='bob@example.org/gajim' to='me@example.org/desk' id='x9'>"
+                                     "<received xmlns='urn:xmpp:receipts' id='%1'/></message>").arg(message.localId));
+    waitUntil([&] {
+        const auto stored = runTask(db->getByLocalId(message.localId));
+        return stored && stored->deliveryStatus == ChatMessage::kDelivered;
+    });
+}
+
+TEST_F(XmppServiceTest, AStandardRetractionRetractsTheMessageItNamesAndNoOther) {
+    connectAndWait();
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' id='b1' type='chat'><body>oops</body></message>"));
+    // A message whose id happens to be the retraction message's own.
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' id='r1' type='chat'><body>keep me</body></message>"));
+    waitUntil([&] {
+        return runTask(db->getByLocalId(QStringLiteral("b1"))).has_value() && runTask(db->getByLocalId(QStringLiteral("r1"))).has_value();
+    });
+    // XEP-0424 as other clients send it: the target in `retract`, no origin-id naming it.
+    server.peer->push(QStringLiteral("<message from='bob@example.org/x' id='r1' type='chat'>"
+                                     "<retract xmlns='urn:xmpp:message-retract:1' id='b1'/>"
+                                     "<fallback xmlns='urn:xmpp:fallback:0' for='urn:xmpp:message-retract:1'/>"
+                                     "<body>This person attempted to retract a previous message.</body>"
+                                     "<store xmlns='urn:xmpp:hints'/></message>"));
+    waitUntil([&] { return runTask(db->getByLocalId(QStringLiteral("b1")))->isRetracted; });
+    ostrel::testing::runFor(50ms);
+    const auto kept = runTask(db->getByLocalId(QStringLiteral("r1")));
+    EXPECT_FALSE(kept->isRetracted);
+    EXPECT_EQ(kept->body, QStringLiteral("keep me"));
+}
+
 TEST_F(XmppServiceTest, TheLogOfPublishingAndFetchingTheKeyEscrowHoldsNoKeyText) {
     crypto.privateKey = true;
     crypto.recovery = QStringLiteral("ABCD-EFGH");
