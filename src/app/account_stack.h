@@ -23,7 +23,7 @@ struct AccountStackSetup {
     // The account's data folder: the chat store and the library's own state.
     QString dataDir{};
     AccountCredentials credentials{};
-    // Keeps the store's key.
+    // Keeps the recovery code of the own key.
     std::shared_ptr<SecureStore> secureStore{};
     // Receives the own key for the notification extension. Must outlive the
     // stack; null means none (a silent stand-in is used).
