@@ -19,6 +19,7 @@
 #include "vexal/plugins/pubsub/pubsub_event.h"
 #include "vexal/plugins/pubsub/pubsub_stanza.h"
 #include "vexal/plugins/push/disable.h"
+#include "vexal/plugins/search/search_query.h"
 #include "vexal/plugins/sid/origin_id.h"
 #include "vexal/plugins/sid/stanza_id.h"
 #include "vexal/plugins/tune/tune.h"
@@ -61,6 +62,7 @@ std::vector<PayloadRoute> payloadRoutes() {
         {discoInformationTag(), &readAs<DiscoInformation>},
         {discoItemsTag(), &readAs<DiscoItems>},
         {Version::tag(), &readAs<Version>},
+        {SearchQuery::tag(), &readAs<SearchQuery>},
         {formsTag(), &readAs<Form>},
         {makeTag(Tune::xmlNamespace(), QStringLiteral("tune")), &readAs<Tune>},
         {makeTag(Mood::xmlNamespace(), QStringLiteral("mood")), &readAs<Mood>},

@@ -2,7 +2,9 @@
 
 #include "crypto/key_directory.h"
 #include "domain/chat_message.h"
+#include "data/network/directory_search.h"
 #include "data/network/outgoing_stanzas.h"
+#include "data/network/search_result.h"
 #include "data/network/service_timer.h"
 #include "domain/xmpp_event_stream.h"
 #include "domain/conversation_service.h"
@@ -37,14 +39,6 @@ namespace ostrel {
 
 class ChatDatabase;
 class MessageCrypto;
-
-// One hit of the user directory search.
-struct SearchResult {
-    QString jid;
-    QString name;
-
-    bool operator==(const SearchResult &) const = default;
-};
 
 // What a deployment or a test may replace; the defaults are the real ones.
 struct XmppServiceOptions {
@@ -197,6 +191,9 @@ private:
     QCoro::Task<std::optional<vexal::XmlElement>> _sendIq(QString xml, QString id, std::optional<QString> to);
     QCoro::Task<std::optional<QString>> _fetchPepNodeText(QString jid, QString node, QString elementName);
     QCoro::Task<bool> _publishPepNode(QString node, QString elementName, QString text);
+    // Sends the directory search's IQs; answers none once the service is gone.
+    // Called while members are made: uses only lifetime_.
+    DirectorySearch::SendIq _searchIqSender();
 
     ChatDatabase &database_;
     QString host_;
@@ -241,6 +238,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     // Detached work checks this before touching the service after a wait.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    DirectorySearch directorySearch_{_searchIqSender()};
 };
 
 } // namespace ostrel

@@ -50,6 +50,8 @@ const vexal::XmlElement *findLoosely(const vexal::XmlElement &parent, QStringVie
     return findChild(parent, name);
 }
 
+QCoro::Task<std::optional<vexal::XmlElement>> noAnswer() { co_return std::nullopt; }
+
 } // namespace
 
 QCoro::Task<std::optional<vexal::XmlElement>> XmppService::_sendRawIq(QString xml, QString id, std::optional<QString> to) {
@@ -247,39 +249,20 @@ QCoro::Task<bool> XmppService::ensurePeerKey(QString jid) {
 }
 
 QCoro::Task<QList<SearchResult>> XmppService::searchUsers(QString query) {
-    QList<SearchResult> results;
     const QString q = query.trimmed();
     if (q.size() < 2 || !client_)
-        co_return results;
-    const QString id = freshId();
-    const QString domain = domainOfJid(ownBareJid_);
-    const QString xml = QStringLiteral("<iq") + attr(QStringLiteral("type"), QStringLiteral("set"))
-        + attr(QStringLiteral("id"), id) + attr(QStringLiteral("to"), domain)
-        + QStringLiteral("><query xmlns=\"jabber:iq:search\"><nick>") + escapeXmlText(q) + QStringLiteral("</nick><email>")
-        + escapeXmlText(q) + QStringLiteral("</email></query></iq>");
-    auto sending = _sendIq(xml, id, domain);
-    const auto answer = co_await std::move(sending);
-    if (!answer)
-        co_return results;
-    const vexal::XmlElement *found = findChild(*answer, u"query", ns::search);
-    if (!found)
-        co_return results;
-    for (const vexal::XmlElement *item : found->childElementRange()) {
-        if (item->localName() != u"item")
-            continue;
-        const QString itemJid = item->attribute(u"jid").value_or(QString());
-        if (itemJid.isEmpty())
-            continue;
-        QString name;
-        for (const vexal::XmlElement *child : item->childElementRange()) {
-            if (child->localName() == u"fn" || child->localName() == u"nickname") {
-                name = child->innerText().trimmed();
-                break;
-            }
-        }
-        results.append(SearchResult{bare(itemJid), name});
-    }
-    co_return results;
+        co_return {};
+    auto searching = directorySearch_.search(domainOfJid(ownBareJid_), q);
+    co_return co_await std::move(searching);
+}
+
+DirectorySearch::SendIq XmppService::_searchIqSender() {
+    // A search step may start after the service is gone.
+    return [this, alive = std::weak_ptr<int>(lifetime_)](QString xml, QString id, QString to) {
+        if (alive.expired())
+            return noAnswer();
+        return _sendIq(std::move(xml), std::move(id), std::move(to));
+    };
 }
 
 void XmppService::registerPushToken(const QString &token, bool sandbox) {
