@@ -6,6 +6,8 @@
 #include "vexal/vexal_exception.h"
 #include "vexal/vexal_internal_exception.h"
 
+#include "vexal_transport.h"
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -72,53 +74,96 @@ QCoro::Task<void> Connection::start() {
     host_ = configuration_.host;
     port_ = configuration_.port;
     serviceName_ = host_;
-    const QString host = host_;
-    const int port = port_;
+    const quint64 attempt = ++attempt_;
+    // The endpoint host-meta named before, else the configured one.
+    WebSocketEndpoint endpoint = alternative_.value_or(
+        WebSocketEndpoint{ServerAddress(configuration_.host, static_cast<quint16>(configuration_.port)),
+                          configuration_.webSocketPath});
+    bool lookedUp = false;
+    // The refused link is gone before host-meta is asked; its failure is still owed.
+    bool failureOwed = false;
+    QString host = endpoint.address.host();
+    int port = endpoint.address.port();
     try {
-        Log::current().info(QStringLiteral("Connecting to %1:%2 (DNS in native)").arg(host).arg(port));
         if (onState_)
             onState_(TransportState::connecting);
-        dispose(std::exchange(native_, nullptr));
-
-        NativeLinkSettings settings;
-        settings.host = host;
-        settings.port = static_cast<quint16>(port);
-        settings.transportMode = 4;
-        settings.timeValue = static_cast<quint32>(configuration_.timeValue);
-        settings.serviceDomain = host;
-        settings.webSocketPath = configuration_.webSocketPath;
-        auto native = configuration_.createNativeTransport ? configuration_.createNativeTransport(settings) : nullptr;
-        if (!native)
-            throw VexalInternalException(QStringLiteral("createNativeTransport returned null"));
-        native_ = native;
-        connecting_ = native;
-
-        // The native connect blocks until the socket, TLS and WebSocket are up:
-        // keep it off the event loop.
         const std::weak_ptr<int> alive = lifetime_;
-        auto connecting = QtConcurrent::run([native] { return native->connect(); });
-        const int result = co_await std::move(connecting);
-        if (alive.expired()) {
-            native->disconnect();
-            native->destroy();
-            co_return;
+        while (true) {
+            host = host_ = endpoint.address.host();
+            port = port_ = endpoint.address.port();
+            Log::current().info(QStringLiteral("Connecting to %1:%2 (DNS in native)").arg(host).arg(port));
+            dispose(std::exchange(native_, nullptr));
+
+            NativeLinkSettings settings;
+            settings.host = host;
+            settings.port = static_cast<quint16>(port);
+            settings.transportMode = 4;
+            settings.timeValue = static_cast<quint32>(configuration_.timeValue);
+            settings.serviceDomain = host;
+            settings.webSocketPath = endpoint.path;
+            auto native = configuration_.createNativeTransport ? configuration_.createNativeTransport(settings) : nullptr;
+            if (!native)
+                throw VexalInternalException(QStringLiteral("createNativeTransport returned null"));
+            native_ = native;
+            connecting_ = native;
+
+            // The native connect blocks until the socket, TLS and WebSocket are up:
+            // keep it off the event loop.
+            auto connecting = QtConcurrent::run([native] { return native->connect(); });
+            const int result = co_await std::move(connecting);
+            if (alive.expired()) {
+                native->disconnect();
+                native->destroy();
+                co_return;
+            }
+            connecting_.reset();
+            if (native_ != native) {
+                // Torn down while connecting: this attempt is over.
+                dispose(native);
+                co_return;
+            }
+            if (result == VEXAL_TRANSPORT_ERROR_WEBSOCKET && !lookedUp && configuration_.findWebSocketEndpoint) {
+                // TCP and TLS worked but nothing speaks XMPP at this path: the
+                // server may name its endpoint in host-meta. Asked once.
+                lookedUp = true;
+                const QString refusal = native->lastError();
+                dispose(std::exchange(native_, nullptr));
+                failureOwed = true;
+                const ServerAddress server(configuration_.host, static_cast<quint16>(configuration_.port));
+                Log::current().warning(QStringLiteral("WebSocket upgrade refused at %1 (%2); looking up host-meta of %3")
+                                           .arg(endpoint.url(), refusal, server.authority()));
+                auto finding = configuration_.findWebSocketEndpoint(server);
+                const auto found = co_await std::move(finding);
+                if (alive.expired() || attempt_ != attempt)
+                    co_return;
+                if (found && *found != endpoint) {
+                    Log::current().info(QStringLiteral("host-meta of %1 names the WebSocket endpoint %2")
+                                            .arg(server.authority(), found->url()));
+                    alternative_ = *found;
+                    endpoint = *found;
+                    failureOwed = false;
+                    continue;
+                }
+                Log::current().warning(QStringLiteral("host-meta of %1 names no other WebSocket endpoint").arg(server.authority()));
+                alternative_.reset();
+                throw VexalInternalException(refusal.isEmpty()
+                                                 ? QStringLiteral("Native transport connect failed with code %1").arg(result)
+                                                 : refusal);
+            }
+            if (result == VEXAL_TRANSPORT_ERROR_WEBSOCKET && alternative_ == endpoint)
+                alternative_.reset();
+            if (result != 0) {
+                const QString lastError = native->lastError();
+                throw VexalInternalException(lastError.isEmpty()
+                                                 ? QStringLiteral("Native transport connect failed with code %1").arg(result)
+                                                 : lastError);
+            }
+            const QString resolved = native->resolvedHost();
+            if (!resolved.isEmpty())
+                serviceName_ = resolved;
+            native->startPolling();
+            break;
         }
-        connecting_.reset();
-        if (native_ != native) {
-            // Torn down while connecting: this attempt is over.
-            dispose(native);
-            co_return;
-        }
-        if (result != 0) {
-            const QString lastError = native->lastError();
-            throw VexalInternalException(lastError.isEmpty()
-                                             ? QStringLiteral("Native transport connect failed with code %1").arg(result)
-                                             : lastError);
-        }
-        const QString resolved = native->resolvedHost();
-        if (!resolved.isEmpty())
-            serviceName_ = resolved;
-        native->startPolling();
         co_await onStart();
     } catch (...) {
         const auto error = std::current_exception();
@@ -138,6 +183,8 @@ QCoro::Task<void> Connection::start() {
         }
         if (onError_)
             onError_(error);
+        if (failureOwed && !native_ && onState_)
+            onState_(TransportState::connectionFailure);
         abort({}, TransportState::connectionFailure);
     }
 }
@@ -173,7 +220,11 @@ void Connection::abort(std::function<void()> callback, TransportState state) {
         callback();
 }
 
-void Connection::cancelConnectionAttempt() { dispose(std::exchange(native_, nullptr)); }
+void Connection::cancelConnectionAttempt() {
+    // An attempt waiting for host-meta gives up when it resumes.
+    ++attempt_;
+    dispose(std::exchange(native_, nullptr));
+}
 
 QCoro::Task<void> Connection::hangup(bool consume, ConsumeCallback consumeCallback) {
     Log::current().warning(QStringLiteral("Disconnect method is called"));

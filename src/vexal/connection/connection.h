@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vexal {
 
@@ -30,7 +31,10 @@ public:
 
     // One connection attempt. Failures are logged, reported to the error
     // callback and end in connectionFailure; they do not escape, except an
-    // error of the connected callback, which is raised again.
+    // error of the connected callback, which is raised again. When the server
+    // refuses the WebSocket upgrade, the configuration's lookup is asked once
+    // for another endpoint, which is connected to once and used by later
+    // attempts until it is refused too.
     QCoro::Task<void> start();
     // Stops the native connection; reports `state` only when there was one.
     void abort(std::function<void()> callback = {}, TransportState state = TransportState::killed);
@@ -71,6 +75,11 @@ private:
     // The link whose blocking connect runs on a worker right now: it is only
     // disconnected here, and released by the attempt once the worker is done.
     std::shared_ptr<NativeLink> connecting_;
+    // The endpoint host-meta named, used until it is refused.
+    std::optional<WebSocketEndpoint> alternative_;
+    // Counts attempts and cancellations: an attempt that resumes after a
+    // lookup goes on only while it is still the current one.
+    quint64 attempt_ = 0;
     // Lets a resumed attempt tell that its connection is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include "vexal/async/async_lock.h"
 #include "vexal/async/completion.h"
 #include "vexal/client/sm_request.h"
+#include "vexal/connection/host_meta_lookup.h"
 #include "vexal/connection/native_transport_link.h"
 #include "vexal/connection/server_address.h"
 #include "vexal/database/database_controller.h"
@@ -113,6 +114,7 @@ Transport::Transport(QString host, JabberID jid, QString databasePath, NativeLin
     configuration.disableStartTLS = false;
     configuration.useTLS = true;
     configuration.webSocketPath = QStringLiteral("/xmpp-websocket");
+    configuration.findWebSocketEndpoint = [](ServerAddress server) { return lookUpWebSocketEndpoint(std::move(server)); };
     connection_ = std::make_unique<Connection>(
         std::move(configuration), [this](TransportState state) { emit(QStringLiteral("state"), state); },
         [this]() { return startOfStream(); }, [this](std::exception_ptr error) { handleError(error); });
