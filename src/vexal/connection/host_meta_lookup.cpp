@@ -60,13 +60,15 @@ QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &network, QUr
         co_await finished;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (raw->error() != QNetworkReply::NoError || status != 200 || raw->url().scheme() != u"https") {
-        Log::current().info(QStringLiteral("host-meta: %1 gave nothing (%2)")
-                                .arg(url.toString(), status != 0 ? QStringLiteral("HTTP %1").arg(status) : raw->errorString()));
+        const QString reason = raw->error() != QNetworkReply::NoError ? raw->errorString() : QStringLiteral("HTTP %1").arg(status);
+        Log::current().info(QStringLiteral("host-meta: %1 gave nothing (%2)").arg(url.toString(), reason));
         co_return std::nullopt;
     }
     const QByteArray body = raw->read(kMaxDocumentBytes + 1);
-    if (body.size() > kMaxDocumentBytes)
+    if (body.size() > kMaxDocumentBytes) {
+        Log::current().info(QStringLiteral("host-meta: %1 is over %2 bytes").arg(url.toString()).arg(kMaxDocumentBytes));
         co_return std::nullopt;
+    }
     co_return body;
 }
 

@@ -24,22 +24,46 @@ using ostrel::testing::waitUntil;
 
 // A web server on loopback with the test server's certificate: it refuses
 // the WebSocket upgrade at /xmpp-websocket and serves host-meta naming
-// `link`, as JSON ("json") or as XRD ("xml") only. Prints its port, then the
-// path of every request.
+// `link`. Forms: "json" and "xml" serve only that document; "https-redirect"
+// sends host-meta.json on to another https path; "http-redirect" sends it to
+// a plain-HTTP server that would serve it; "oversized" pads it past 64 KiB.
+// Prints its port, then the path of every request.
 const char *const kServerScript = R"PY(
-import http.server, json, ssl, sys
+import http.server, json, ssl, sys, threading
 cert, key, link, form = sys.argv[1:5]
+document = json.dumps({'links': [{'rel': 'urn:xmpp:alt-connections:xbosh', 'href': 'https://localhost/bosh'},
+                                 {'rel': 'urn:xmpp:alt-connections:websocket', 'href': link}]}).encode()
+if form == 'oversized':
+    document += b' ' * (80 * 1024)
+class Plain(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header('Content-Length', str(len(document)))
+        self.end_headers()
+        self.wfile.write(document)
+    def log_message(self, *args):
+        pass
+plain = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Plain)
+threading.Thread(target=plain.serve_forever, daemon=True).start()
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         print(self.path, flush=True)
-        body = None
-        if self.path == '/.well-known/host-meta.json' and form == 'json':
-            body = json.dumps({'links': [{'rel': 'urn:xmpp:alt-connections:xbosh', 'href': 'https://localhost/bosh'},
-                                         {'rel': 'urn:xmpp:alt-connections:websocket', 'href': link}]}).encode()
+        body, location = None, None
+        if self.path == '/.well-known/host-meta.json':
+            if form in ('json', 'oversized'):
+                body = document
+            elif form == 'https-redirect':
+                location = 'https://localhost:%d/elsewhere/host-meta.json' % self.server.server_address[1]
+            elif form == 'http-redirect':
+                location = 'http://localhost:%d/.well-known/host-meta.json' % plain.server_address[1]
+        elif self.path == '/elsewhere/host-meta.json' and form == 'https-redirect':
+            body = document
         elif self.path == '/.well-known/host-meta' and form == 'xml':
             body = ("<?xml version='1.0'?><XRD xmlns='http://docs.oasis-open.org/ns/xri/xrd-1.0'>"
                     "<Link rel='urn:xmpp:alt-connections:websocket' href='%s'/></XRD>" % link).encode()
-        self.send_response(200 if body else 404)
+        self.send_response(302 if location else 200 if body else 404)
+        if location:
+            self.send_header('Location', location)
         self.send_header('Content-Length', str(len(body or b'')))
         self.end_headers()
         self.wfile.write(body or b'')
@@ -121,31 +145,51 @@ protected:
     std::optional<TransportState> lastState;
 };
 
-class HostMetaForms : public HostMetaSignInTest, public ::testing::WithParamInterface<const char *> {};
+struct HostMetaCase {
+    const char *form;
+    bool signsIn;
+    QStringList requests;
+};
 
-TEST_P(HostMetaForms, AnAccountSignsInAtTheEndpointHostMetaNames) {
+void PrintTo(const HostMetaCase &c, std::ostream *out) { *out << c.form; }
+
+class HostMetaCases : public HostMetaSignInTest, public ::testing::WithParamInterface<HostMetaCase> {};
+
+const QString kRefused = QStringLiteral("/xmpp-websocket");
+const QString kJson = QStringLiteral("/.well-known/host-meta.json");
+const QString kXml = QStringLiteral("/.well-known/host-meta");
+
+TEST_P(HostMetaCases, AnAccountSignsInOnlyThroughASafelyFetchedLink) {
     HostMetaServer web(QStringLiteral("wss://localhost:%1/xmpp-websocket").arg(TestServer::port()),
-                       QString::fromLatin1(GetParam()));
+                       QString::fromLatin1(GetParam().form));
     ASSERT_NE(web.port(), 0) << web.failure().toStdString();
-    signIn(web.port());
-    EXPECT_TRUE(negotiated);
-    EXPECT_EQ(client->transport().connection().port(), TestServer::port());
-    const QStringList expected = QString::fromLatin1(GetParam()) == u"json"
-        ? QStringList{QStringLiteral("/xmpp-websocket"), QStringLiteral("/.well-known/host-meta.json")}
-        : QStringList{QStringLiteral("/xmpp-websocket"), QStringLiteral("/.well-known/host-meta.json"),
-                      QStringLiteral("/.well-known/host-meta")};
-    EXPECT_EQ(web.requests(), expected);
+    const auto state = signIn(web.port());
+    EXPECT_EQ(negotiated, GetParam().signsIn);
+    if (GetParam().signsIn)
+        EXPECT_EQ(client->transport().connection().port(), TestServer::port());
+    else
+        EXPECT_EQ(state, TransportState::connectionFailure);
+    EXPECT_EQ(web.requests(), GetParam().requests);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, HostMetaForms, ::testing::Values("json", "xml"));
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HostMetaCases,
+    ::testing::Values(HostMetaCase{"json", true, {kRefused, kJson}},
+                      HostMetaCase{"xml", true, {kRefused, kJson, kXml}},
+                      HostMetaCase{"https-redirect", true, {kRefused, kJson, QStringLiteral("/elsewhere/host-meta.json")}},
+                      HostMetaCase{"http-redirect", false, {kRefused, kJson, kXml}},
+                      HostMetaCase{"oversized", false, {kRefused, kJson, kXml}}),
+    [](const ::testing::TestParamInfo<HostMetaCase> &info) {
+        QString name = QString::fromLatin1(info.param.form);
+        return name.remove(u'-').toStdString();
+    });
 
 TEST_F(HostMetaSignInTest, APlainWebSocketLinkIsNotFollowed) {
     HostMetaServer web(QStringLiteral("ws://localhost:%1/xmpp-websocket").arg(TestServer::port()), QStringLiteral("json"));
     ASSERT_NE(web.port(), 0) << web.failure().toStdString();
     EXPECT_EQ(signIn(web.port()), TransportState::connectionFailure);
     EXPECT_FALSE(negotiated);
-    EXPECT_EQ(web.requests(), (QStringList{QStringLiteral("/xmpp-websocket"), QStringLiteral("/.well-known/host-meta.json"),
-                                           QStringLiteral("/.well-known/host-meta")}));
+    EXPECT_EQ(web.requests(), (QStringList{kRefused, kJson, kXml}));
 }
 
 } // namespace
