@@ -8,7 +8,18 @@
 
 namespace ostrel::testing {
 
-QString TestServer::directory() { return QStringLiteral(OSTREL_TEST_SERVER_DIR); }
+TestServer::Kind TestServer::kind() {
+    const QByteArray name = qgetenv("OSTREL_TEST_SERVER");
+    if (name.isEmpty() || name == "prosody")
+        return Kind::Prosody;
+    if (name == "ejabberd")
+        return Kind::Ejabberd;
+    throw std::runtime_error("OSTREL_TEST_SERVER names no known server: " + name.toStdString());
+}
+
+QString TestServer::directory() {
+    return kind() == Kind::Ejabberd ? QStringLiteral(OSTREL_TEST_EJABBERD_DIR) : QStringLiteral(OSTREL_TEST_SERVER_DIR);
+}
 
 quint16 TestServer::port() {
     QFile file(directory() + QStringLiteral("/port"));
@@ -44,6 +55,9 @@ void TestServer::addUser(const QString &jid, const QString &password) {
 
 void TestServer::stop() { runScript({QStringLiteral("stop"), directory()}, "stop the server"); }
 
-void TestServer::start() { runScript({QStringLiteral("start"), directory()}, "start the server"); }
+void TestServer::start() {
+    const QString server = kind() == Kind::Ejabberd ? QStringLiteral("ejabberd") : QStringLiteral("prosody");
+    runScript({QStringLiteral("start"), directory(), QStringLiteral("--server"), server}, "start the server");
+}
 
 } // namespace ostrel::testing

@@ -4,10 +4,15 @@
 
 namespace ostrel::testing {
 
-// The local Prosody the integration tests run against (scripts/test-server,
-// started by the CTest fixture). Tests create their own accounts.
+// The local XMPP server the integration tests run against (scripts/test-server,
+// started by a CTest fixture). Prosody by default; a run registered with
+// OSTREL_TEST_SERVER=ejabberd talks to the fixture's ejabberd instead.
+// Tests create their own accounts.
 class TestServer {
 public:
+    enum class Kind { Prosody, Ejabberd };
+    // The server this run was registered for; throws on an unknown name.
+    static Kind kind();
     static QString directory();
     // The WebSocket port the server chose at its start (scripts/test-server
     // takes a free one; never assume 443).
