@@ -107,7 +107,9 @@ QString encryptedMessageXml(const OutgoingMessage &message, const QString &armou
     return chatHead(message.peer, message.id) + originIdXml(message.id)
         + QStringLiteral("<encryption xmlns=\"urn:xmpp:eme:0\"/>") + replaceXml(message)
         + QStringLiteral("<openpgp xmlns=\"urn:xmpp:openpgp:0\">") + escapeXmlText(armoured)
-        + QStringLiteral("</openpgp></message>");
+        // Servers that archive and keep for offline delivery only messages
+        // with a body (ejabberd) would otherwise drop it from both.
+        + QStringLiteral("</openpgp><store xmlns=\"urn:xmpp:hints\"/></message>");
 }
 
 QString chatStateXml(const QString &to, const QString &state, const QString &id) {
