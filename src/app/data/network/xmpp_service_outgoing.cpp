@@ -358,14 +358,18 @@ void XmppService::sendChatState(const QString &jid, const QString &state) {
     _sendStanza(chatStateXml(jid, state, freshId()));
 }
 
+// Receipts and read markers are the peer's only news of its message: one
+// made while the connection is down (a message read from the socket just
+// before it broke) waits in the library's queue for the next session instead
+// of being dropped, or the peer's message would stay unconfirmed for good.
 void XmppService::markRead(const QString &jid, const QString &id) {
-    if (!initialized_ || !sessionReady_)
+    if (!initialized_)
         return;
     _sendStanza(displayedMarkerXml(jid, id, freshId()));
 }
 
 void XmppService::sendReceipt(const QString &jid, const QString &id, const QString &receiptNamespace) {
-    if (!initialized_ || !sessionReady_)
+    if (!initialized_)
         return;
     _sendStanza(receiptXml(jid, id, receiptNamespace));
 }

@@ -187,6 +187,24 @@ TEST_F(XmppServiceTest, StoresAnIncomingMessageOnceAndAnswersTheReceipt) {
     EXPECT_TRUE(receipts.front().contains(u"to=\"bob@example.org\""));
 }
 
+// A message read from the socket just before the connection broke is
+// answered once the next session is up: its sender is not left waiting.
+TEST_F(XmppServiceTest, AReceiptAndAReadMarkerMadeWhileDisconnectedGoOutWithTheNextSession) {
+    connectAndWait();
+    dropConnection(vexal::TransportState::disconnected);
+    ASSERT_FALSE(service->isSessionReady());
+    service->sendReceipt(QStringLiteral("bob@example.org"), QStringLiteral("in7"), QStringLiteral("urn:xmpp:receipts:0"));
+    service->markRead(QStringLiteral("bob@example.org"), QStringLiteral("in7"));
+    ostrel::testing::runFor(50ms);
+    EXPECT_TRUE(server.sentContaining(QStringLiteral("in7")).empty());
+
+    ASSERT_TRUE(timers.fireLatest());
+    waitUntil([&] { return service->isSessionReady(); });
+    waitUntil([&] { return server.sentContaining(QStringLiteral("\"in7\"")).size() == 2u; });
+    EXPECT_EQ(server.sentContaining(QStringLiteral("<received xmlns=\"urn:xmpp:receipts:0\" id=\"in7\"/>")).size(), 1u);
+    EXPECT_EQ(server.sentContaining(QStringLiteral("<displayed xmlns=\"urn:xmpp:chat-markers:0\" id=\"in7\"/>")).size(), 1u);
+}
+
 TEST_F(XmppServiceTest, SpeaksReceiptsWithAStandardClientInItsNamespace) {
     connectAndWait();
     // A receipt request as every XEP-0184 client sends it.
