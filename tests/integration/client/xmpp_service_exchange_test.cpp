@@ -113,5 +113,50 @@ TEST_F(XmppServiceExchangeTest, ADeletedConversationStaysDeletedAfterAFullArchiv
     runTask(bob.service->disconnect());
 }
 
+TEST_F(XmppServiceExchangeTest, ACorrectionAndARetractionAreKeptInTheArchiveForOtherDevices) {
+    ServiceAccount alice(TestServer::uniqueUser(QStringLiteral("alice")));
+    const QString bobUser = TestServer::uniqueUser(QStringLiteral("bob"));
+    ServiceAccount bob(bobUser);
+    alice.signIn();
+    bob.signIn();
+    const auto bodies = [&] {
+        QStringList out;
+        for (const ChatMessage &m : runTask(bob.db->getMessages(alice.bareJid)))
+            out.append(m.body);
+        return out;
+    };
+
+    const ChatMessage first = runTask(alice.service->sendMessage(bob.bareJid, QStringLiteral("first")));
+    const ChatMessage second = runTask(alice.service->sendMessage(bob.bareJid, QStringLiteral("second")));
+    waitUntil([&] { return bodies().size() == 2; }, 15s);
+    runTask(alice.service->editMessage(bob.bareJid, QStringLiteral("first, corrected"), first.localId, first.localId));
+    runTask(alice.service->deleteMessage(bob.bareJid, *runTask(alice.db->getByLocalId(second.localId))));
+    waitUntil([&] { return bodies() == QStringList{QStringLiteral("first, corrected")}; }, 15s);
+
+    // Another device of bob's, never online before, finds both in the server's archive.
+    ServiceAccount laptop(bobUser);
+    std::vector<XmppEvent> archived;
+    auto listening = laptop.service->events().listen([&](const XmppEvent &event) {
+        if (event.fromArchive)
+            archived.push_back(event);
+    });
+    const auto archivedAs = [&](XmppEventType type, const QString &stanzaId) {
+        return std::any_of(archived.cbegin(), archived.cend(), [&](const XmppEvent &event) {
+            return event.type == type && event.stanzaId == stanzaId;
+        });
+    };
+    laptop.signIn();
+    runTask(laptop.service->requestHistory(), 30s);
+    waitUntil([&] { return archivedAs(XmppEventType::retracted, second.localId); }, 15s);
+    // How the correction is applied depends on whether its target came first.
+    EXPECT_TRUE(std::any_of(archived.cbegin(), archived.cend(), [](const XmppEvent &event) {
+        return event.body == u"first, corrected";
+    }));
+
+    runTask(alice.service->disconnect());
+    runTask(bob.service->disconnect());
+    runTask(laptop.service->disconnect());
+}
+
 } // namespace
 } // namespace ostrel

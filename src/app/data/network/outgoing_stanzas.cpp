@@ -107,8 +107,8 @@ QString encryptedMessageXml(const OutgoingMessage &message, const QString &armou
     return chatHead(message.peer, message.id) + originIdXml(message.id)
         + QStringLiteral("<encryption xmlns=\"urn:xmpp:eme:0\"/>") + replaceXml(message)
         + QStringLiteral("<openpgp xmlns=\"urn:xmpp:openpgp:0\">") + escapeXmlText(armoured)
-        // Servers that archive and keep for offline delivery only messages
-        // with a body (ejabberd) would otherwise drop it from both.
+        // It has no body: servers that archive only messages with one
+        // (ejabberd) would otherwise leave it out of the archive.
         + QStringLiteral("</openpgp><store xmlns=\"urn:xmpp:hints\"/></message>");
 }
 
@@ -129,7 +129,10 @@ QString receiptXml(const QString &to, const QString &receivedId, const QString &
 
 QString retractionXml(const QString &to, const QString &target, const QString &id) {
     return chatHead(to, id) + QStringLiteral("<retract xmlns=\"urn:xmpp:message-retract:1\"")
-        + attr(QStringLiteral("id"), target) + QStringLiteral("/>") + originIdXml(target) + QStringLiteral("</message>");
+        + attr(QStringLiteral("id"), target) + QStringLiteral("/>") + originIdXml(target)
+        // It has no body: without the hint the servers leave it out of the
+        // archive, and devices that sync later keep the retracted message.
+        + QStringLiteral("<store xmlns=\"urn:xmpp:hints\"/></message>");
 }
 
 } // namespace ostrel

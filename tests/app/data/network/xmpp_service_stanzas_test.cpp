@@ -50,6 +50,7 @@ TEST(OutgoingStanzasTest, EncryptedMessageCarriesNoBodyOutside) {
     const QString xml = encryptedMessageXml(message, QStringLiteral("ARMOR"));
     EXPECT_FALSE(xml.contains(u"secret"));
     EXPECT_TRUE(xml.contains(u"<encryption xmlns=\"urn:xmpp:eme:0\"/>"));
+    EXPECT_TRUE(xml.contains(u"<store xmlns=\"urn:xmpp:hints\"/>"));
     const QString signcrypt = signcryptXml(message, 42);
     EXPECT_TRUE(signcrypt.contains(u"<time stub=\"42\"/>"));
     EXPECT_TRUE(signcrypt.contains(u"<payload><body>secret</body><request xmlns=\"urn:xmpp:receipts:0\"/>"
@@ -75,11 +76,14 @@ TEST(OutgoingStanzasTest, ARetractionNamesItsTargetInRetractAndOriginId) {
                                                                     QStringLiteral("fresh")));
     EXPECT_EQ(retraction.attribute(u"id"), QStringLiteral("fresh"));
     const auto children = retraction.childElements();
-    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0]->localName(), u"retract");
     EXPECT_EQ(children[0]->attribute(u"id"), QStringLiteral("t1"));
     EXPECT_EQ(children[1]->localName(), u"origin-id");
     EXPECT_EQ(children[1]->attribute(u"id"), QStringLiteral("t1"));
+    // Bodiless, it is archived only with the hint.
+    EXPECT_EQ(children[2]->localName(), u"store");
+    EXPECT_EQ(children[2]->namespaceUri(), QStringLiteral("urn:xmpp:hints"));
 }
 
 TEST(PresenceXmlTest, WritesStandardAndXStatusExtensions) {
