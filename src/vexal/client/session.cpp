@@ -267,10 +267,35 @@ void Session::increaseInbound(const QString &key) {
     saveSMState(key, state_->copyWith(std::nullopt, state_->handled + 1));
 }
 
-void Session::sendAnswer() {
-    auto answer = std::make_shared<SMAnswer>();
+void Session::sendAnswer(const QString &key) {
+    const auto answer = std::make_shared<SMAnswer>();
     answer->h = state_ ? state_->handled : 0;
-    transport_.send(answer);
+    if (key.isEmpty() || !state_ || state_->id.isEmpty()) {
+        transport_.send(answer);
+        return;
+    }
+    // An ack lets the server forget what it covers. Acked before it is on
+    // disk, the count could be lost with the process, and the next start
+    // would resume with fewer stanzas than the server knows were handled,
+    // which the server refuses. So the answer waits until the count it names
+    // is stored (the store keeps its writes in order).
+    [](std::weak_ptr<Session> weak, DatabaseController &database, QString key, SMState state,
+       std::shared_ptr<SMAnswer> answer) -> QCoro::Task<void> {
+        try {
+            auto saving = database.saveSMStateToLocal(key, state);
+            co_await std::move(saving);
+        } catch (...) {
+            // Without a working store the count cannot be kept either way;
+            // answering keeps the stream alive.
+            Log::current().error(QStringLiteral("Failed to persist SM state before answering: ")
+                                 + describeError(std::current_exception()));
+        }
+        const auto self = weak.lock();
+        // A stream that ended or changed meanwhile is not answered.
+        if (!self || !self->state_ || self->state_->id != state.id)
+            co_return;
+        self->transport_.send(answer);
+    }(weak_from_this(), transport_.database(), key, *state_, answer);
 }
 
 void Session::handleAnswer(const SMAnswer &answer, const QString &key) {

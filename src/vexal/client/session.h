@@ -45,7 +45,8 @@ public:
     QCoro::Task<PacketPtr> handleOutgoing(QString jidKey, PacketPtr packet);
     void increaseInbound(const QString &jidKey);
     void handleRawOutgoing(const QString &jidKey, const QString &text);
-    void sendAnswer();
+    // Answers an ack request with the handled count, once that count is stored.
+    void sendAnswer(const QString &jidKey);
     void handleAnswer(const SMAnswer &answer, const QString &jidKey);
     void request();
     void clearSession();

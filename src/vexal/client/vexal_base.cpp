@@ -102,7 +102,7 @@ void VexalBase::registerSessionHandlers() {
     });
     addHandler(QStringLiteral("SM Request"), QStringLiteral("sm:request"), [this](const PacketPtr &) {
         if (session_)
-            session_->sendAnswer();
+            session_->sendAnswer(session_->jidKey());
     });
     addHandler(QStringLiteral("SM Answer"), QStringLiteral("sm:answer"), [this](const PacketPtr &packet) {
         if (const auto *answer = dynamic_cast<const SMAnswer *>(packet.get()); answer && session_)

@@ -5,10 +5,13 @@
 
 #include "vexal/client/session.h"
 #include "vexal/database/database_controller.h"
+#include "vexal/database/sqlite_connection.h"
 #include "vexal/stanza/message.h"
 #include "vexal/stanza/presence.h"
 #include "vexal/transport/transport.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,6 +226,45 @@ TEST_F(VexalNegotiationTest, AnswersAnAckRequestWithTheHandledCount) {
     server.peer->push(QStringLiteral("<presence from='peer@example.org/x'/><message from='peer@example.org/x'>"
                                      "<body>hi</body></message><r xmlns='urn:xmpp:sm:3'/>"));
     waitUntil([&] { return sentContaining(server, QStringLiteral("<a xmlns=\"urn:xmpp:sm:3\" h=\"2\"/>")); });
+}
+
+// The store must hold every count the server was told: a client killed right
+// after an ack would otherwise resume with fewer handled stanzas than the
+// server knows of, and the server refuses that resumption.
+TEST_F(VexalNegotiationTest, AnAckNamesNoMoreThanTheStoreAlreadyHolds) {
+    FakeXmppServer server;
+    auto client = makeClient(server);
+    EventLog log(*client, {QStringLiteral("streamNegotiated")});
+    client->connect();
+    waitUntil([&] { return log.contains(QStringLiteral("streamNegotiated")); });
+    const QStringList stores = QDir(directory.path()).entryList({QStringLiteral("*.db")}, QDir::Files);
+    ASSERT_EQ(stores.size(), 1);
+    const auto reader = SqliteConnection::open(directory.filePath(stores.front()));
+
+    // What the store holds at the moment each ack leaves the client.
+    std::vector<std::pair<qint64, qint64>> ackedAndStored;
+    const auto answer = [&](const QString &text) {
+        static const QRegularExpression ack(QStringLiteral("<a xmlns=\"urn:xmpp:sm:3\" h=\"(\\d+)\"/>"));
+        const auto match = ack.match(text);
+        if (!match.hasMatch())
+            return;
+        auto query = reader->prepare("SELECT handled FROM s_m_state_entries");
+        ASSERT_TRUE(query.step());
+        ackedAndStored.emplace_back(match.captured(1).toLongLong(), query.columnInt64(0));
+    };
+    const auto serve = server.peer->onReceive;
+    server.peer->onReceive = [&](const QString &text) {
+        answer(text);
+        serve(text);
+    };
+    constexpr int kBurst = 200;
+    QString burst;
+    for (int i = 0; i < kBurst; ++i)
+        burst += QStringLiteral("<message from='peer@example.org/x' type='chat'><body>%1</body></message>").arg(i);
+    server.peer->push(burst + QStringLiteral("<r xmlns='urn:xmpp:sm:3'/>"));
+    waitUntil([&] { return !ackedAndStored.empty(); });
+    EXPECT_EQ(ackedAndStored.front().first, kBurst);
+    EXPECT_GE(ackedAndStored.front().second, ackedAndStored.front().first);
 }
 
 TEST_F(VexalNegotiationTest, ResendsWhatAResumedStreamDidNotReceive) {
