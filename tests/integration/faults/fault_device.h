@@ -5,15 +5,31 @@
 #include "data/local/in_memory_secure_store.h"
 #include "fault_server.h"
 #include "run_task.h"
+#include "data/local/message_window_change.h"
 #include "signed_in.h"
+#include "wait_until.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ostrel::testing {
+
+// Every visible message of the conversation with `peer`, newest first
+// (getMessages answers one page only).
+inline QList<ChatMessage> wholeConversation(ChatDatabase &database, const QString &peer) {
+    std::optional<QList<ChatMessage>> window;
+    auto watch = database.watchMessages(peer, 1000000, [&](const MessageWindowChange &change) {
+        if (!window)
+            window.emplace();
+        change.applyTo(*window);
+    });
+    waitUntil([&] { return window.has_value(); }, std::chrono::seconds(20));
+    return *window;
+}
 
 // One account in the test's own process, built by the app's AccountStack in a
 // data folder of its own and connected to `address` (the fault proxy).
@@ -43,7 +59,7 @@ public:
     }
 
     XmppService &service() { return account->service(); }
-    QList<ChatMessage> messagesWith(const QString &peer) { return runTask(account->database().getMessages(peer)); }
+    QList<ChatMessage> messagesWith(const QString &peer) { return wholeConversation(account->database(), peer); }
 
     QString bareJid;
     QTemporaryDir folder;

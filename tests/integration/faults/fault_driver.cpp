@@ -10,6 +10,7 @@
 #include "account_stack.h"
 #include "data/local/chat_database.h"
 #include "data/local/in_memory_secure_store.h"
+#include "data/local/message_window_change.h"
 #include "signed_in.h"
 #include "vexal/native/test_run.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -111,8 +113,16 @@ private:
     }
 
     QCoro::Task<> _status() {
-        auto reading = account_->database().getMessages(peer_);
-        const auto messages = co_await std::move(reading);
+        // Every message of the conversation (getMessages answers one page only).
+        QList<ChatMessage> messages;
+        vexal::Completion<bool> delivered;
+        auto watch = account_->database().watchMessages(peer_, 1000000, [&](const MessageWindowChange &change) {
+            change.applyTo(messages);
+            // Resumed from the event loop, not from inside the delivery.
+            QTimer::singleShot(0, [delivered]() mutable { delivered.complete(true); });
+        });
+        co_await delivered;
+        watch.cancel();
         int outgoing = 0, pending = 0, incoming = 0;
         for (const auto &message : messages) {
             if (message.isOutgoing) {

@@ -246,18 +246,22 @@ protected:
 
     void TearDown() override {
         driver.reset();
-        // The driver's folder and log stay for a look when the test failed.
-        folder.setAutoRemove(!HasFailure());
+        // The driver's folder and log stay for a look when the test failed
+        // (or when OSTREL_FAULT_KEEP is set).
+        folder.setAutoRemove(!HasFailure() && qEnvironmentVariableIsEmpty("OSTREL_FAULT_KEEP"));
         FaultInjectionTest::TearDown();
     }
 
-    // Bob sends `count` messages to Alice, tens of milliseconds apart.
-    void bobSends(int count, const QString &tag) {
+    // Bob sends `count` messages to Alice, tens of milliseconds apart;
+    // `afterEach` runs after each.
+    void bobSends(int count, const QString &tag, const std::function<void()> &afterEach = {}) {
         for (int i = 0; i < count; ++i) {
             const QString body = QStringLiteral("bob-%1-%2-%3").arg(tag).arg(i).arg(random(), 0, 16);
             runTask(bob->service().sendMessage(aliceJid, body), 30s);
             bobSent.append(body);
             runFor(std::chrono::milliseconds(between(20, 150)));
+            if (afterEach)
+                afterEach();
         }
     }
 
@@ -286,7 +290,7 @@ protected:
             .credentials = {.jid = aliceJid, .password = QString::fromUtf8(FaultDevice::kPassword),
                             .host = proxy->address()},
             .secureStore = std::make_shared<InMemorySecureStore>()}));
-        const auto aliceStore = runTask(stored->database().getMessages(bob->bareJid));
+        const auto aliceStore = testing::wholeConversation(stored->database(), bob->bareJid);
         stored.reset();
         check(QStringLiteral("alice"), aliceStore, reported, QStringLiteral("bob"), bob->messagesWith(aliceJid),
               bobSent);
@@ -305,13 +309,22 @@ TEST_F(DriverFaultTest, ClientKilledDuringABurstAndStartedAgain) {
         const QString tag = QStringLiteral("r%1").arg(round);
         const std::size_t before = driver->sent().size();
         driver->send(kBurst, QStringLiteral("alice-") + tag, 40);
-        const int killAt = between(3, kBurst - 5);
-        // Bob writes meanwhile; the kill falls at a random message of Alice's.
-        bobSends(killAt / 3, tag + QStringLiteral("a"));
-        waitForDriverSent(before + killAt);
-        std::cout << "[faults] SIGKILL after " << driver->sent().size() - before << " messages" << std::endl;
-        driver->kill();
-        ++tally.kills;
+        const std::size_t killAt = before + between(3, kBurst - 5);
+        // Bob writes all the while; the kill falls at a random message of
+        // Alice's, in the middle of Bob's burst.
+        bobSends(kBurst / 2, tag + QStringLiteral("a"), [&] {
+            if (driver->running() && driver->sent().size() >= killAt) {
+                std::cout << "[faults] SIGKILL after " << driver->sent().size() - before << " messages" << std::endl;
+                driver->kill();
+                ++tally.kills;
+            }
+        });
+        if (driver->running()) {
+            waitForDriverSent(killAt);
+            std::cout << "[faults] SIGKILL after " << driver->sent().size() - before << " messages" << std::endl;
+            driver->kill();
+            ++tally.kills;
+        }
         bobSends(between(2, 6), tag + QStringLiteral("dead"));
         driver->start();
         driver->waitReady();
@@ -342,6 +355,35 @@ TEST_F(DriverFaultTest, ClientSleepsLongerThanTheServerKeepAlive) {
     EXPECT_TRUE(settle([&] { return proxy->acceptedCount() > connectionsBefore; }, 30s))
         << "the sleeping client was never dropped";
     tally.cuts += proxy->acceptedCount() - connectionsBefore;
+    settleAndCheck();
+}
+
+// Alice's machine sleeps while Bob writes hundreds of messages: they pile up
+// in the socket, the proxy and the server's queue for the dropped session,
+// and all must arrive once when Alice wakes and resumes.
+TEST_F(DriverFaultTest, ClientSleepsWhileThePeerWritesHundredsOfMessages) {
+    ASSERT_FALSE(HasFatalFailure());
+    driver->send(5, QStringLiteral("alice-before"), 40);
+    waitForDriverSent(5);
+    driver->suspend();
+    ++tally.stops;
+    // About as many as Prosody keeps unacknowledged for a session (500).
+    constexpr int kOverflow = 520;
+    std::cout << "[faults] SIGSTOP while Bob sends " << kOverflow << std::endl;
+    const auto asleepSince = std::chrono::steady_clock::now();
+    for (int i = 0; i < kOverflow; ++i) {
+        const QString body = QStringLiteral("bob-flood-%1-%2").arg(i).arg(random(), 0, 16);
+        runTask(bob->service().sendMessage(aliceJid, body), 30s);
+        bobSent.append(body);
+        if (i % 50 == 0)
+            runFor(10ms);
+    }
+    const auto minimum = std::chrono::seconds(2 * FaultServer::kReadTimeoutSeconds + 4);
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asleepSince);
+    if (slept < minimum)
+        runFor(minimum - slept);
+    driver->resume();
+    driver->send(5, QStringLiteral("alice-after"), 40);
     settleAndCheck();
 }
 
