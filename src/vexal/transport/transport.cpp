@@ -513,7 +513,7 @@ void Transport::handleStreamObjects(const QString &text) {
         } else if (std::holds_alternative<StreamFooter>(object)) {
             Log::current().debug(QStringLiteral("[STANZA_RX] parser -> stream end"));
             Log::current().info(QStringLiteral("End of stream received."));
-            connection_->abort([this] { closeStreams(); });
+            endedByServer();
         } else if (auto *element = std::get_if<StreamElement>(&object)) {
             handleElement(*element);
         }
@@ -535,7 +535,7 @@ void Transport::handleElement(StreamElement &streamElement) {
         } else if (element.localName() == u"close") {
             Log::current().debug(QStringLiteral("[STANZA_RX] parser -> WebSocket framing close"));
             Log::current().info(QStringLiteral("End of stream received."));
-            connection_->abort([this] { closeStreams(); });
+            endedByServer();
         }
         return;
     }
@@ -648,6 +648,14 @@ void Transport::stopKeepAlive() {
         keepAliveTimer_->deleteLater();
         keepAliveTimer_ = nullptr;
     }
+}
+
+void Transport::endedByServer() {
+    // The server closed the stream (e.g. a stream error such as
+    // system-shutdown, then the close): the link is lost as on a dropped
+    // socket, so the state is disconnected and the app reconnects; killed
+    // is for ends the client chose.
+    connection_->abort([this] { closeStreams(); }, TransportState::disconnected);
 }
 
 void Transport::closeStreams() {

@@ -127,6 +127,7 @@ private:
     void startKeepAlive();
     void stopKeepAlive();
     void failPendingRequests(bool log);
+    void endedByServer();
     void closeStreams();
     void writeText(const QString &text);
 

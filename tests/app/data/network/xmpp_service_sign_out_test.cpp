@@ -125,6 +125,18 @@ TEST_F(XmppServiceSignOutTest, SaysGoodbyeClosesTheStreamAndTheNextStartBeginsAf
     }
 }
 
+TEST_F(XmppServiceSignOutTest, AStreamTheServerEndsIsLostAndReconnected) {
+    ScriptedXmppServer server;
+    auto service = signIn(server);
+    // A server shutting down: a stream error, then the framing close.
+    server.peer->push(QStringLiteral("<stream:error xmlns:stream='http://etherx.jabber.org/streams'>"
+                                     "<system-shutdown xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>")
+                      + kFramingClose);
+    waitUntil([&] { return !service->isSessionReady(); });
+    waitUntil([&] { return !timers.delays.empty(); });
+    runTask(service->disconnect(), 15s);
+}
+
 TEST_F(XmppServiceSignOutTest, HangingUpLeavesTheStreamResumable) {
     ScriptedXmppServer server;
     auto service = signIn(server);
