@@ -173,6 +173,11 @@ private:
             co_return failure(VEXAL_TRANSPORT_ERROR_TIMEOUT, "timed out connecting to " + endpoint);
         if (ec)
             co_return failure(VEXAL_TRANSPORT_ERROR_CONNECT, "could not connect to " + endpoint + ": " + ec.message());
+        // Stanzas are small and often wait for an answer: Nagle's algorithm
+        // would hold one back until the previous write is acknowledged, which
+        // the peer's delayed acknowledgement can put off by tens of ms.
+        beast::error_code ignored;
+        socket.socket().set_option(tcp::no_delay(true), ignored);
 
         if (!prepareTls())
             co_return failure(VEXAL_TRANSPORT_ERROR_TLS, "could not set up TLS for " + settings.verifiedName);
