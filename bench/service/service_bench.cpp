@@ -3,7 +3,11 @@
 // server it starts itself:
 //  - end-to-end latency of one message between two signed-in accounts;
 //  - history sync of an archive of OSTREL_BENCH_HISTORY messages (10000)
-//    into an empty store;
+//    into an empty store, beside its two bounds in the same run: the rate at
+//    which the server hands the archive to a bare client that only reads the
+//    pages, and the rate at which the app's decryption on every core can
+//    take the same messages; the sync also reports the event loop's longest
+//    stall;
 //  - resident memory of a signed-in client whose store holds
 //    OSTREL_BENCH_STORED messages (100000).
 #include "bench_server.h"
@@ -21,6 +25,13 @@
 
 #include "vexal/client/vexal.h"
 #include "vexal/log/log.h"
+#include "vexal/plugins/mam/mam.h"
+#include "vexal/plugins/mam/mam_fin.h"
+#include "vexal/plugins/mam/mam_query.h"
+#include "vexal/plugins/mam/rsm_set.h"
+#include "vexal/stanza/iq.h"
+#include "vexal/transport/transport.h"
+#include "vexal/stanza/message.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +39,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -38,6 +50,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -171,52 +184,225 @@ void BM_MessageLatency(benchmark::State &state) {
 }
 BENCHMARK(BM_MessageLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void BM_HistorySync(benchmark::State &state) {
-    const int history = sizeFromEnvironment("OSTREL_BENCH_HISTORY", 10'000);
-    const QString aliceJid = server->addUser(QStringLiteral("history-alice"), kPassword);
-    const QString bobJid = server->addUser(QStringLiteral("history-bob"), kPassword);
+// Alice's messages to bob in the server's archive, sent once per run and
+// read by the three history benchmarks below.
+struct HistoryArchive {
+    QString aliceJid;
+    QString bobJid;
+    int size = 0;
+    bool filled = false;
+    // What a bare client read: the encrypted bodies, for the decryption bound.
+    QStringList ciphertexts;
+};
+
+HistoryArchive &historyArchive() {
+    static HistoryArchive archive;
+    if (archive.filled)
+        return archive;
+    archive.size = sizeFromEnvironment("OSTREL_BENCH_HISTORY", 10'000);
+    archive.aliceJid = server->addUser(QStringLiteral("history-alice"), kPassword);
+    archive.bobJid = server->addUser(QStringLiteral("history-bob"), kPassword);
     {
         // Bob publishes his key once and goes offline; alice fills his archive.
-        Device bob(bobJid);
-        if (!bob.signIn()) {
-            state.SkipWithError("sign-in failed");
-            return;
-        }
+        Device bob(archive.bobJid);
+        if (!bob.signIn())
+            return archive;
     }
-    {
-        Device alice(aliceJid);
-        if (!alice.signIn() || !runTask(alice.service->ensurePeerKey(bobJid), 30s)) {
-            state.SkipWithError("sign-in failed");
-            return;
-        }
-        // Sending only queues a message; the server's acknowledgements tell
-        // when it has them all (an IQ would overtake the queue).
-        int acknowledged = 0;
-        const auto unsubscribe = alice.service->client()->addEventHandler(
-            QStringLiteral("ackedStanza"), [&acknowledged](const std::any &) { ++acknowledged; });
-        for (int i = 0; i < history; ++i)
-            runTask(alice.service->sendMessage(bobJid, QStringLiteral("archived message %1 of the history").arg(i)),
-                    30s);
-        const bool archived = runUntil([&] { return acknowledged >= history; }, 900s);
-        unsubscribe();
-        if (!archived) {
-            state.SkipWithError("the server did not take every message");
-            return;
-        }
+    Device alice(archive.aliceJid);
+    if (!alice.signIn() || !runTask(alice.service->ensurePeerKey(archive.bobJid), 30s))
+        return archive;
+    // Sending only queues a message; the server's acknowledgements tell
+    // when it has them all (an IQ would overtake the queue).
+    int acknowledged = 0;
+    const auto unsubscribe = alice.service->client()->addEventHandler(
+        QStringLiteral("ackedStanza"), [&acknowledged](const std::any &) { ++acknowledged; });
+    for (int i = 0; i < archive.size; ++i)
+        runTask(alice.service->sendMessage(archive.bobJid, QStringLiteral("archived message %1 of the history").arg(i)),
+                30s);
+    archive.filled = runUntil([&] { return acknowledged >= archive.size; }, 900s);
+    unsubscribe();
+    return archive;
+}
+
+// The armoured message inside an archive result, or "" when there is none.
+QString archivedCiphertext(const vexal::Message &message) {
+    const vexal::XmlElement stanza = message.toXml();
+    const vexal::XmlElement *result = stanza.firstChild(QStringLiteral("result"));
+    const vexal::XmlElement *forwarded = result ? result->firstChild(QStringLiteral("forwarded")) : nullptr;
+    const vexal::XmlElement *inner = forwarded ? forwarded->firstChild(QStringLiteral("message")) : nullptr;
+    const vexal::XmlElement *openpgp = inner ? inner->firstChild(QStringLiteral("openpgp")) : nullptr;
+    return openpgp ? openpgp->innerText().trimmed() : QString();
+}
+
+// Pages through the whole archive as the app does (pages of 50, each
+// requested after the previous one's answer), doing nothing with the results.
+QCoro::Task<bool> readAllPages(vexal::Vexal &client) {
+    QString cursor;
+    for (;;) {
+        auto iq = std::make_shared<vexal::IQ>(true);
+        iq->type = QStringLiteral("set");
+        auto query = std::make_shared<vexal::MAMQuery>();
+        vexal::RSMSet set;
+        set.max = 50;
+        if (!cursor.isEmpty())
+            set.after = cursor;
+        query->set = set;
+        query->form = vexal::MAM::createFilter(std::nullopt, std::nullopt);
+        query->flipPage = true;
+        iq->payload = query;
+        auto sending = vexal::IQ::send(iq, client.transport(), {}, {}, 8);
+        const vexal::IQ answer = co_await std::move(sending);
+        const auto fin = std::dynamic_pointer_cast<vexal::MAMFin>(answer.payload);
+        if (answer.type != u"result" || !fin)
+            co_return false;
+        cursor = fin->set && fin->set->last ? *fin->set->last : QString();
+        if (fin->complete || cursor.isEmpty())
+            co_return true;
+    }
+}
+
+// Upper bound one: how fast the server hands the archive to a client that
+// only reads the pages.
+void BM_HistoryPagesToABareClient(benchmark::State &state) {
+    HistoryArchive &archive = historyArchive();
+    if (!archive.filled) {
+        state.SkipWithError("the archive could not be filled");
+        return;
     }
     for (auto _ : state) {
-        Device bob(bobJid); // an empty store: the whole archive comes in
-        const QString storeFile = bob.folder() + u'/' + ostrel::dbNameForJid(bobJid) + QStringLiteral(".sqlite");
+        QTemporaryDir folder;
+        vexal::Vexal client(server->address(), folder.path(), archive.bobJid + QStringLiteral("/pages"), nullptr,
+                            kPassword);
+        bool negotiated = false;
+        std::vector<std::shared_ptr<vexal::Message>> results;
+        results.reserve(std::size_t(archive.size));
+        client.addEventHandler(QStringLiteral("streamNegotiated"), [&](const std::any &) { negotiated = true; });
+        client.addEventHandler(QStringLiteral("message"), [&](const std::any &data) {
+            if (const auto *message = std::any_cast<std::shared_ptr<vexal::Message>>(&data))
+                results.push_back(*message);
+        });
+        client.connect();
+        if (!runUntil([&] { return negotiated; }, 20s)) {
+            state.SkipWithError("sign-in failed");
+            break;
+        }
         const auto start = Clock::now();
+        const auto paging = runTask(readAllPages(client), 600s);
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        if (!paging || int(results.size()) < archive.size) {
+            state.SkipWithError("the archive did not arrive");
+            break;
+        }
+        state.SetIterationTime(elapsed.count());
+        state.counters["messages_per_s"] = double(results.size()) / elapsed.count();
+        state.counters["total_s"] = elapsed.count();
+        archive.ciphertexts.clear();
+        for (const auto &message : results)
+            if (QString text = archivedCiphertext(*message); !text.isEmpty())
+                archive.ciphertexts.push_back(std::move(text));
+        runTask(client.disconnect(), 10s);
+    }
+}
+BENCHMARK(BM_HistoryPagesToABareClient)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// Upper bound two: how fast the app's OpenPGP service decrypts the same
+// messages with every core at work (all of them started at once).
+void BM_HistoryDecryptionOnAllCores(benchmark::State &state) {
+    const HistoryArchive &archive = historyArchive();
+    if (archive.ciphertexts.size() < qsizetype(archive.size)) {
+        state.SkipWithError("run after the bare client's pages");
+        return;
+    }
+    Device bob(archive.bobJid);
+    if (!bob.signIn() || !runTask(bob.service->ensurePeerKey(archive.aliceJid), 30s)) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    for (auto _ : state) {
+        int decrypted = 0;
+        int failed = 0;
+        const auto start = Clock::now();
+        for (const QString &ciphertext : archive.ciphertexts)
+            [](ostrel::OpenPgpService &pgp, QString ciphertext, QString signer, int &decrypted,
+               int &failed) -> QCoro::Task<> {
+                auto decrypting = pgp.decryptFrom(ciphertext, signer);
+                ++((co_await std::move(decrypting)) ? decrypted : failed);
+            }(*bob.pgp, ciphertext, archive.aliceJid, decrypted, failed);
+        runUntil([&] { return decrypted + failed >= archive.ciphertexts.size(); }, 600s);
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        if (failed > 0 || decrypted < archive.ciphertexts.size()) {
+            state.SkipWithError("a message did not decrypt");
+            break;
+        }
+        state.SetIterationTime(elapsed.count());
+        state.counters["messages_per_s"] = double(decrypted) / elapsed.count();
+        state.counters["total_s"] = elapsed.count();
+    }
+}
+BENCHMARK(BM_HistoryDecryptionOnAllCores)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// Counts the longest time the event loop went without running a 1 ms timer.
+class EventLoopStallWatch {
+public:
+    EventLoopStallWatch() {
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        });
+        tick_.start(1);
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    QTimer tick_;
+    Clock::time_point last_ = Clock::now();
+    double longest_ = 0;
+};
+
+// The app's whole path: an empty store, the archive synced at sign-in.
+void BM_HistorySync(benchmark::State &state) {
+    const HistoryArchive &archive = historyArchive();
+    if (!archive.filled) {
+        state.SkipWithError("the archive could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        Device bob(archive.bobJid); // an empty store: the whole archive comes in
+        int stored = 0;
+        // Archive results are announced once they are in the store.
+        const auto counting = bob.service->events().listen([&stored](const ostrel::XmppEvent &event) {
+            if (event.type == ostrel::XmppEventType::message && event.fromArchive)
+                ++stored;
+        });
+        const QString storeFile = bob.folder() + u'/' + ostrel::dbNameForJid(archive.bobJid) + QStringLiteral(".sqlite");
+        const auto start = Clock::now();
+        EventLoopStallWatch stalls;
         bob.start();
-        if (!runUntil([&] { return storedCount(storeFile, aliceJid) >= history; }, 1800s)) {
+        // The sync proper starts with the first page: before it come the
+        // sign-in and the own key's restore, which the bare client has not.
+        std::optional<Clock::time_point> firstPage;
+        const auto noticing = bob.service->client()->addEventHandler(QStringLiteral("message"), [&](const std::any &) {
+            if (!firstPage)
+                firstPage = Clock::now();
+        });
+        if (!runUntil([&] { return stored >= archive.size; }, 1800s)) {
             state.SkipWithError("the history did not arrive");
             break;
         }
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        const auto end = Clock::now();
+        noticing();
+        if (storedCount(storeFile, archive.aliceJid) != archive.size) {
+            state.SkipWithError("the store does not hold each message once");
+            break;
+        }
+        const std::chrono::duration<double> elapsed = end - *firstPage;
+        const std::chrono::duration<double> fromSignIn = end - start;
         state.SetIterationTime(elapsed.count());
-        state.counters["messages_per_s"] = double(history) / elapsed.count();
+        state.counters["messages_per_s"] = double(archive.size) / elapsed.count();
         state.counters["total_s"] = elapsed.count();
+        state.counters["with_sign_in_s"] = fromSignIn.count();
+        state.counters["longest_stall_ms"] = stalls.longestMs();
     }
 }
 BENCHMARK(BM_HistorySync)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
