@@ -46,12 +46,6 @@ void setReceiptRequest(XmppEvent &event, const XmlElement &message) {
     event.wantsReceipt = event.receiptNamespace.has_value();
 }
 
-void appendAttribute(QString &out, const QString &name, const QString &value) {
-    out += u' ' + name + QStringLiteral("=\"");
-    vexal::appendEscapedAttribute(out, value);
-    out += u'"';
-}
-
 } // namespace
 
 StanzaParser::StanzaParser(QString ownBareJid, MessageCrypto *crypto, KeyFetcher fetchKey)
@@ -203,49 +197,44 @@ QCoro::Task<std::optional<XmppEvent>> StanzaParser::parseEncrypted(XmlElement st
     if (!plain)
         co_return std::nullopt;
 
-    QString payloadText;
-    bool foundPayload = false;
-    try {
-        const XmlElement root = vexal::XmlDocument::parse(*plain);
-        if (const XmlElement *payload = findDescendant(root, u"payload")) {
-            foundPayload = true;
-            for (const XmlElement *child : payload->childElementRange())
-                payloadText += child->toString();
-        }
-    } catch (...) {
-    }
-    if (!foundPayload)
-        payloadText = *plain;
-
-    const auto outerOriginId = originIdOf(stanza);
-    QString rebuilt = QStringLiteral("<message");
-    appendAttribute(rebuilt, QStringLiteral("type"), QStringLiteral("chat"));
-    if (!to.isEmpty())
-        appendAttribute(rebuilt, QStringLiteral("to"), to);
-    if (!from.isEmpty())
-        appendAttribute(rebuilt, QStringLiteral("from"), from);
-    if (outerOriginId)
-        appendAttribute(rebuilt, QStringLiteral("id"), *outerOriginId);
-    rebuilt += u'>';
-    if (outerOriginId) {
-        rebuilt += QStringLiteral("<origin-id xmlns=\"urn:xmpp:sid:0\"");
-        appendAttribute(rebuilt, QStringLiteral("id"), *outerOriginId);
-        rebuilt += QStringLiteral("/>");
-    }
-    rebuilt += payloadText + QStringLiteral("</message>");
-
-    std::optional<QString> innerReplaceId;
-    try {
-        innerReplaceId = replaceIdOf(vexal::XmlDocument::parse(QStringLiteral("<wrap>") + payloadText + QStringLiteral("</wrap>")));
-    } catch (...) {
-    }
-
+    // The decrypted content becomes a plain message from the same sender:
+    // the payload's elements (or, without a payload, whatever was decrypted)
+    // under the outer message's addresses and origin-id.
     XmlElement message(QStringLiteral("message"));
-    try {
-        message = vexal::XmlDocument::parse(rebuilt);
-    } catch (...) {
-        co_return std::nullopt;
+    message.appendAttribute(QStringLiteral("type"), QStringLiteral("chat"));
+    if (!to.isEmpty())
+        message.appendAttribute(QStringLiteral("to"), to);
+    if (!from.isEmpty())
+        message.appendAttribute(QStringLiteral("from"), from);
+    const auto outerOriginId = originIdOf(stanza);
+    if (outerOriginId) {
+        message.appendAttribute(QStringLiteral("id"), *outerOriginId);
+        XmlElement originId(QStringLiteral("origin-id"));
+        originId.appendAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:xmpp:sid:0"));
+        originId.appendAttribute(QStringLiteral("id"), *outerOriginId);
+        message.appendChild(std::move(originId));
     }
+    std::optional<XmlElement> decrypted;
+    try {
+        decrypted = vexal::XmlDocument::parse(*plain);
+    } catch (...) {
+    }
+    std::optional<QString> innerReplaceId;
+    if (!decrypted) {
+        message.appendText(*plain);
+    } else if (const XmlElement *found = findDescendant(*decrypted, u"payload")) {
+        XmlElement &payload = const_cast<XmlElement &>(*found);
+        innerReplaceId = replaceIdOf(payload);
+        // The decrypted tree is ours: its elements move over rather than being copied.
+        for (std::size_t i = 0; i < payload.children().size(); ++i) {
+            if (payload.children()[i].isElement())
+                message.appendChild(payload.takeChild(i));
+        }
+    } else {
+        message.appendChild(std::move(*decrypted));
+        innerReplaceId = replaceIdOf(message);
+    }
+
     // The rebuilt message must not be taken for an archive result or carbon:
     // those wrappers are trusted only from the account itself.
     if (findChild(message, u"openpgp", ns::openpgp) || findChild(message, u"result", ns::mam)
