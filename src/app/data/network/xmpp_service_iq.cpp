@@ -244,8 +244,29 @@ QCoro::Task<bool> XmppService::ensurePeerKey(QString jid) {
         co_return false;
     if (pgp_.hasPeerKey(peer))
         co_return true;
-    auto fetching = fetchPeerPubkey(peer);
-    co_return (co_await std::move(fetching)).has_value();
+    if (const auto running = peerKeyFetches_.constFind(peer); running != peerKeyFetches_.constEnd()) {
+        const vexal::Completion<bool> shared = *running;
+        co_return co_await shared;
+    }
+    vexal::Completion<bool> fetched;
+    peerKeyFetches_.insert(peer, fetched);
+    const std::weak_ptr<int> alive = lifetime_;
+    std::exception_ptr failure;
+    bool found = false;
+    try {
+        auto fetching = fetchPeerPubkey(peer);
+        found = (co_await std::move(fetching)).has_value();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired())
+        peerKeyFetches_.remove(peer);
+    if (failure) {
+        fetched.fail(failure);
+        std::rethrow_exception(failure);
+    }
+    fetched.complete(found);
+    co_return found;
 }
 
 QCoro::Task<QList<SearchResult>> XmppService::searchUsers(QString query) {
