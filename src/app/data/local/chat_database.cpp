@@ -323,6 +323,14 @@ QCoro::Task<bool> ChatDatabase::upsertArchivedMessage(ChatMessage message) {
     return _run([message = std::move(message)](ChatStore &store) { return store.upsertArchivedMessage(message); });
 }
 
+QCoro::Task<> ChatDatabase::takeArrivingMessages(QList<ArrivingMessage> messages) {
+    for (ArrivingMessage &arriving : messages)
+        arriving.message.chatJid = bareJid(arriving.message.chatJid);
+    return _run([messages = std::move(messages), now = QDateTime::currentMSecsSinceEpoch()](ChatStore &store) {
+        store.takeArrivingMessages(messages, now);
+    });
+}
+
 QCoro::Task<> ChatDatabase::deleteMessage(QString localId) {
     return _run([localId](ChatStore &store) { store.deleteMessage(localId); });
 }

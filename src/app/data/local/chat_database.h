@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local/arriving_message.h"
 #include "data/local/chat_database_error.h"
 #include "domain/chat_message.h"
 #include "domain/chat_session.h"
@@ -130,6 +131,8 @@ public:
     // serverTimestamp (the archive's time stamp) is after the mark is stored;
     // one without a stamp is not. Answers whether the message was stored.
     QCoro::Task<bool> upsertArchivedMessage(ChatMessage message);
+    // Merges received messages into the store in one transaction (ChatStore::takeArrivingMessages).
+    QCoro::Task<> takeArrivingMessages(QList<ArrivingMessage> messages);
     // Deletes the message with this localId; the preview is left as it is.
     QCoro::Task<> deleteMessage(QString localId);
 

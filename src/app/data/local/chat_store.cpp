@@ -184,20 +184,22 @@ void ChatStore::upsertSession(ChatSession session) {
 }
 
 void ChatStore::bumpSessionActivity(const QString &remoteJid, qint64 timestamp, qint64 unreadDelta) {
-    write([&] {
-        ChatSession session;
-        if (auto stored = this->session(remoteJid)) {
-            session = *stored;
-        } else {
-            session.remoteJid = remoteJid;
-            session.displayName = displayLabel(std::nullopt, remoteJid);
-            session.lastActivityAt = 0;
-        }
-        if (session.lastActivityAt < timestamp)
-            session.lastActivityAt = timestamp;
-        session.unreadCount = session_repair::clampedUnread(session.unreadCount, unreadDelta);
-        putSession(session);
-    });
+    write([&] { applySessionActivity(remoteJid, timestamp, unreadDelta); });
+}
+
+void ChatStore::applySessionActivity(const QString &remoteJid, qint64 timestamp, qint64 unreadDelta) {
+    ChatSession session;
+    if (auto stored = this->session(remoteJid)) {
+        session = *stored;
+    } else {
+        session.remoteJid = remoteJid;
+        session.displayName = displayLabel(std::nullopt, remoteJid);
+        session.lastActivityAt = 0;
+    }
+    if (session.lastActivityAt < timestamp)
+        session.lastActivityAt = timestamp;
+    session.unreadCount = session_repair::clampedUnread(session.unreadCount, unreadDelta);
+    putSession(session);
 }
 
 void ChatStore::setSessionRead(const QString &remoteJid) {
@@ -493,27 +495,115 @@ bool ChatStore::upsertArchivedMessage(ChatMessage message) {
     // The mark is read in the same transaction, so a deletion cannot slip in
     // between the check and the put.
     write([&] {
-        if (const auto deletedAt = deletionMark(message.chatJid)) {
-            // Without a stamp the message cannot be shown to be newer, and the
-            // archive would bring it back at every sync.
-            if (!message.serverTimestamp || *message.serverTimestamp <= *deletedAt)
-                return;
-        }
+        if (keptOutByDeletionMark(message))
+            return;
         putMessageAndPreview(std::move(message));
         stored = true;
     });
     return stored;
 }
 
+bool ChatStore::keptOutByDeletionMark(const ChatMessage &message) {
+    const auto deletedAt = deletionMark(message.chatJid);
+    // Without a stamp the message cannot be shown to be newer, and the
+    // archive would bring it back at every sync.
+    return deletedAt && (!message.serverTimestamp || *message.serverTimestamp <= *deletedAt);
+}
+
+void ChatStore::takeArrivingMessages(const QList<ArrivingMessage> &messages, qint64 now) {
+    write([&] {
+        QList<QString> newIn;
+        for (const ArrivingMessage &arriving : messages) {
+            if (takeArriving(arriving, now) && !newIn.contains(arriving.message.chatJid))
+                newIn.push_back(arriving.message.chatJid);
+        }
+        for (const QString &chatJid : newIn)
+            refreshPreview(chatJid);
+    });
+}
+
+bool ChatStore::takeArriving(const ArrivingMessage &arriving, qint64 now) {
+    const ChatMessage &candidate = arriving.message;
+    const QString &body = candidate.body;
+    if (auto existing = messageByLocalId(arriving.originId.value_or(QString()))) {
+        if (existing->isRetracted)
+            return false;
+        bool changed = false;
+        if (candidate.stanzaId && existing->stanzaId != candidate.stanzaId) {
+            existing->stanzaId = candidate.stanzaId;
+            changed = true;
+        }
+        if (candidate.serverTimestamp && existing->serverTimestamp != candidate.serverTimestamp) {
+            existing->serverTimestamp = candidate.serverTimestamp;
+            changed = true;
+        }
+        if (candidate.isOutgoing && existing->raiseDeliveryStatus(ChatMessage::kDelivered))
+            changed = true;
+        if (!body.isEmpty() && body != existing->body) {
+            existing->body = body;
+            if (!existing->isEdited) {
+                existing->isEdited = true;
+                existing->editedAt = existing->editedAt.value_or(now);
+            }
+            changed = true;
+        }
+        if (changed)
+            putMessageAndPreview(std::move(*existing));
+        return false;
+    }
+    if (candidate.isOutgoing) {
+        if (auto pending = pendingOutgoing(candidate.chatJid, body)) {
+            pending->stanzaId = candidate.stanzaId;
+            pending->serverTimestamp = candidate.serverTimestamp;
+            pending->raiseDeliveryStatus(ChatMessage::kDelivered);
+            if (!body.isEmpty() && body != pending->body) {
+                pending->body = body;
+                pending->isEdited = true;
+                pending->editedAt = pending->editedAt.value_or(now);
+            }
+            putMessageAndPreview(std::move(*pending));
+            return false;
+        }
+    }
+    if (auto duplicate = messageByStanzaId(candidate.stanzaId.value_or(QString()))) {
+        if (duplicate->chatJid == candidate.chatJid && duplicate->isOutgoing == candidate.isOutgoing
+            && !duplicate->isRetracted && !body.isEmpty() && body != duplicate->body) {
+            duplicate->body = body;
+            duplicate->isEdited = true;
+            duplicate->editedAt = now;
+            putMessageAndPreview(std::move(*duplicate));
+        }
+        return false;
+    }
+    if (arriving.fromArchive) {
+        // A conversation deleted here stays deleted when the server kept its archive.
+        if (keptOutByDeletionMark(candidate))
+            return false;
+        putMessageKeepingRow(candidate);
+        return true;
+    }
+    putMessageAndPreview(candidate);
+    applySessionActivity(candidate.chatJid, candidate.timestamp, arriving.unreadDelta);
+    return false;
+}
+
 void ChatStore::putMessageAndPreview(ChatMessage message) {
+    const QString chatJid = message.chatJid;
+    putMessageKeepingRow(std::move(message));
+    refreshPreview(chatJid);
+}
+
+void ChatStore::putMessageKeepingRow(ChatMessage message) {
     auto &idLookup = db_->statement(kMessageIdByLocalId);
     idLookup.bind(1, message.localId);
     if (auto storedId = first(idLookup, [](const SqliteStatement &row) { return row.integer(0); }))
         message.id = *storedId;
     putMessage(message);
+}
 
-    const std::optional<ChatMessage> latest = newestVisibleMessage(message.chatJid);
-    if (auto session = this->session(message.chatJid)) {
+void ChatStore::refreshPreview(const QString &chatJid) {
+    const std::optional<ChatMessage> latest = newestVisibleMessage(chatJid);
+    if (auto session = this->session(chatJid)) {
         bool changed = false;
         const QString preview = latest ? latest->body : QString();
         if (session->lastMessage != preview) {
@@ -534,8 +624,8 @@ void ChatStore::putMessageAndPreview(ChatMessage message) {
             putSession(*session);
     } else if (latest && !latest->body.isEmpty()) {
         ChatSession created;
-        created.remoteJid = message.chatJid;
-        created.displayName = localpart(message.chatJid);
+        created.remoteJid = chatJid;
+        created.displayName = localpart(chatJid);
         created.lastActivityAt = latest->timestamp;
         created.lastMessage = latest->body;
         created.lastMessageFromMe = latest->isOutgoing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local/arriving_message.h"
 #include "data/local/chat_change.h"
 #include "data/local/message_place.h"
 #include "domain/chat_message.h"
@@ -76,6 +77,15 @@ public:
     // missing or not after the deletion. Answers whether it was stored.
     bool upsertArchivedMessage(ChatMessage message);
     void deleteMessage(const QString &localId);
+    // Merges received messages into the store, all in one transaction: a
+    // message already held (by origin-id) takes the server's id, time stamp,
+    // delivery and text; an own message still sending with the same text
+    // becomes the server's copy; a message already held by its server id
+    // takes a changed text as an edit; a retracted message stays retracted.
+    // Anything else is stored, archived messages subject to the deletion mark
+    // (as upsertArchivedMessage), live ones bumping the conversation's activity
+    // and unread count. `now` is the edit time of texts changed here.
+    void takeArrivingMessages(const QList<ArrivingMessage> &messages, qint64 now);
 
     // Keys. The store keeps whatever MyKey it is given; keeping the recovery
     // code out is ChatDatabase's job.
@@ -102,6 +112,17 @@ private:
     std::optional<QString> chatOfMessage(qint64 id);
     // upsertMessage's work, inside the caller's transaction.
     void putMessageAndPreview(ChatMessage message);
+    // Stores the message, keeping the row of a stored message with its localId.
+    void putMessageKeepingRow(ChatMessage message);
+    // Brings the conversation's preview and activity up to its newest message.
+    void refreshPreview(const QString &chatJid);
+    // bumpSessionActivity's work, inside the caller's transaction.
+    void applySessionActivity(const QString &remoteJid, qint64 timestamp, qint64 unreadDelta);
+    // One message of takeArrivingMessages; true when a new archived message
+    // was put (its conversation's preview is then refreshed once for the batch).
+    bool takeArriving(const ArrivingMessage &arriving, qint64 now);
+    // Whether the deletion mark keeps an archived message out.
+    bool keptOutByDeletionMark(const ChatMessage &message);
 
     std::unique_ptr<SqliteDatabase> db_;
     CommitListener commitListener_;

@@ -56,6 +56,7 @@ XmppService::XmppService(ChatDatabase &database, QString host, QString dataDir, 
     }
     if (options_.uploadService.isEmpty())
         options_.uploadService = BuildSettings::uploadService();
+    lastArrivalTurn_.complete({});
     pgp_.setKeyBackupListener([this, alive = std::weak_ptr<int>(lifetime_)](const QString &code) {
         if (!alive.expired())
             state_.add(XmppEvent{.type = XmppEventType::keyBackupRequired, .body = code});

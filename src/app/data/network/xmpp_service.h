@@ -2,6 +2,7 @@
 
 #include "crypto/key_directory.h"
 #include "domain/chat_message.h"
+#include "data/network/arrival_batch.h"
 #include "data/network/directory_search.h"
 #include "data/network/outgoing_stanzas.h"
 #include "data/network/search_result.h"
@@ -171,6 +172,10 @@ private:
     QCoro::Task<> _onMessage(std::shared_ptr<vexal::Message> message);
     QCoro::Task<> _handleIncoming(XmppEvent event);
     QCoro::Task<> _persistIncoming(XmppEvent event);
+    // Writes a batch of archived messages (called while members are made).
+    ArrivalBatch::Write _archiveWriter();
+    // The store record of a received message, before merging; none without a peer.
+    std::optional<ArrivingMessage> _arriving(const XmppEvent &event) const;
     QCoro::Task<std::optional<ChatMessage>> _findTarget(std::optional<QString> id, XmppEvent event, bool sameDirection);
     QCoro::Task<> _applyChatState(XmppEvent event);
     QCoro::Task<> _clearComposing(QString peer);
@@ -239,6 +244,14 @@ private:
     // Detached work checks this before touching the service after a wait.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     DirectorySearch directorySearch_{_searchIqSender()};
+    // Received messages are parsed (and decrypted) side by side but applied
+    // in the order they arrived: each waits for the turn of the one before,
+    // so a correction never overtakes the message it corrects.
+    vexal::Completion<std::monostate> lastArrivalTurn_;
+    // Archived messages go to the store in batches.
+    ArrivalBatch archiveBatch_{_archiveWriter()};
+    // Messages of a new contact arrive many at once: they share one key fetch.
+    QHash<QString, vexal::Completion<bool>> peerKeyFetches_;
 };
 
 } // namespace ostrel

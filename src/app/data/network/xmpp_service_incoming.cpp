@@ -23,6 +23,9 @@ qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
     const std::weak_ptr<int> alive = lifetime_;
+    vexal::Completion<std::monostate> turn;
+    const auto previousTurn = std::exchange(lastArrivalTurn_, turn);
+    std::optional<XmppEvent> event;
     try {
         StanzaParser parser(ownBareJid_, &pgp_, [this, alive](QString jid) -> QCoro::Task<bool> {
             if (alive.expired())
@@ -31,14 +34,43 @@ QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
             co_return co_await std::move(ensuring);
         });
         auto parsing = parser.parse(message->toXml());
-        auto event = co_await std::move(parsing);
-        if (!event || alive.expired())
-            co_return;
-        auto handling = _handleIncoming(*event);
-        co_await std::move(handling);
+        event = co_await std::move(parsing);
     } catch (const std::exception &error) {
         vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
     }
+    co_await previousTurn;
+    if (!event || alive.expired()) {
+        turn.complete({});
+        co_return;
+    }
+    if (event->type == XmppEventType::message && event->fromArchive) {
+        // Queued in turn; the next message need not wait for the store.
+        auto storing = _persistIncoming(*event);
+        turn.complete({});
+        try {
+            co_await std::move(storing);
+        } catch (const std::exception &error) {
+            vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        if (!alive.expired())
+            events_.add(*event);
+        co_return;
+    }
+    try {
+        if (event->fromArchive) {
+            // What it refers to may still be on its way to the store.
+            auto flushing = archiveBatch_.flushed();
+            co_await std::move(flushing);
+        }
+        if (!alive.expired()) {
+            auto handling = _handleIncoming(*event);
+            co_await std::move(handling);
+        }
+    } catch (const std::exception &error) {
+        vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
+    }
+    turn.complete({});
 }
 
 QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
@@ -125,104 +157,53 @@ QCoro::Task<std::optional<ChatMessage>> XmppService::_findTarget(std::optional<Q
     co_return target;
 }
 
-QCoro::Task<> XmppService::_persistIncoming(XmppEvent event) {
+ArrivalBatch::Write XmppService::_archiveWriter() {
+    return [this](QList<ArrivingMessage> messages) { return database_.takeArrivingMessages(std::move(messages)); };
+}
+
+std::optional<ArrivingMessage> XmppService::_arriving(const XmppEvent &event) const {
     const QString peer = event.peer.value_or(QString());
     if (!peer.contains(u'@'))
+        return std::nullopt;
+    const bool active = activeConversation_ && *activeConversation_ == peer;
+    ChatMessage message;
+    message.localId = event.originId ? *event.originId
+        : event.messageId             ? *event.messageId
+                                      : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    message.chatJid = peer;
+    message.fromJid = event.isOutgoing ? ownBareJid_ : peer;
+    message.toJid = event.isOutgoing ? peer : ownBareJid_;
+    message.body = event.body.value_or(QString());
+    message.timestamp = event.timestamp.value_or(nowMs());
+    message.serverTimestamp = event.timestamp;
+    message.stanzaId = event.stanzaId;
+    message.isOutgoing = event.isOutgoing;
+    message.attachmentUrl = event.attachmentUrl;
+    message.attachmentMime = event.attachmentMime;
+    message.replyToStanzaId = event.replyToStanzaId;
+    message.deliveryStatus = ChatMessage::kDelivered;
+    message.isRead = event.isOutgoing ? false : active;
+    return ArrivingMessage{.message = std::move(message),
+                           .originId = event.originId,
+                           .fromArchive = event.fromArchive,
+                           .unreadDelta = !event.fromArchive && !event.isOutgoing && !active ? 1 : 0};
+}
+
+QCoro::Task<> XmppService::_persistIncoming(XmppEvent event) {
+    auto arriving = _arriving(event);
+    if (!arriving)
         co_return;
-    if (!event.fromArchive && !event.isOutgoing) {
-        auto clearing = _clearComposing(peer);
+    if (arriving->fromArchive) {
+        auto adding = archiveBatch_.add(std::move(*arriving));
+        co_await std::move(adding);
+        co_return;
+    }
+    if (!event.isOutgoing) {
+        auto clearing = _clearComposing(arriving->message.chatJid);
         co_await std::move(clearing);
     }
-    const QString body = event.body.value_or(QString());
-    auto findingExisting = database_.getByLocalId(event.originId.value_or(QString()));
-    auto existing = co_await std::move(findingExisting);
-
-    if (!existing) {
-        auto findingPending = database_.findPendingOutgoing(peer, body);
-        auto pending = co_await std::move(findingPending);
-        if (event.isOutgoing && pending) {
-            pending->stanzaId = event.stanzaId;
-            pending->serverTimestamp = event.timestamp;
-            pending->raiseDeliveryStatus(ChatMessage::kDelivered);
-            if (!body.isEmpty() && body != pending->body) {
-                pending->body = body;
-                pending->isEdited = true;
-                pending->editedAt = pending->editedAt.value_or(nowMs());
-            }
-            auto storing = database_.upsertMessage(*pending);
-            co_await std::move(storing);
-            co_return;
-        }
-        auto findingDup = database_.getByStanzaId(event.stanzaId.value_or(QString()));
-        auto dup = co_await std::move(findingDup);
-        if (dup) {
-            if (dup->chatJid == peer && dup->isOutgoing == event.isOutgoing && !dup->isRetracted && !body.isEmpty()
-                && body != dup->body) {
-                dup->body = body;
-                dup->isEdited = true;
-                dup->editedAt = nowMs();
-                auto storing = database_.upsertMessage(*dup);
-                co_await std::move(storing);
-            }
-            co_return;
-        }
-        const bool active = activeConversation_ && *activeConversation_ == peer;
-        ChatMessage message;
-        message.localId = event.originId ? *event.originId
-            : event.messageId             ? *event.messageId
-                                          : QUuid::createUuid().toString(QUuid::WithoutBraces);
-        message.chatJid = peer;
-        message.fromJid = event.isOutgoing ? ownBareJid_ : peer;
-        message.toJid = event.isOutgoing ? peer : ownBareJid_;
-        message.body = body;
-        message.timestamp = event.timestamp.value_or(nowMs());
-        message.serverTimestamp = event.timestamp;
-        message.stanzaId = event.stanzaId;
-        message.isOutgoing = event.isOutgoing;
-        message.attachmentUrl = event.attachmentUrl;
-        message.attachmentMime = event.attachmentMime;
-        message.replyToStanzaId = event.replyToStanzaId;
-        message.deliveryStatus = ChatMessage::kDelivered;
-        message.isRead = event.isOutgoing ? false : active;
-        if (event.fromArchive) {
-            // A conversation deleted here stays deleted when the server kept its archive.
-            auto storing = database_.upsertArchivedMessage(message);
-            co_await std::move(storing);
-        } else {
-            auto storing = database_.upsertMessage(message);
-            co_await std::move(storing);
-            const qint64 unread = !event.isOutgoing && !active ? 1 : 0;
-            auto bumping = database_.bumpSessionActivity(peer, message.timestamp, unread);
-            co_await std::move(bumping);
-        }
-        co_return;
-    }
-
-    if (existing->isRetracted)
-        co_return;
-    bool changed = false;
-    if (event.stanzaId && existing->stanzaId != event.stanzaId) {
-        existing->stanzaId = event.stanzaId;
-        changed = true;
-    }
-    if (event.timestamp && existing->serverTimestamp != event.timestamp) {
-        existing->serverTimestamp = event.timestamp;
-        changed = true;
-    }
-    if (event.isOutgoing && existing->raiseDeliveryStatus(ChatMessage::kDelivered))
-        changed = true;
-    if (!body.isEmpty() && body != existing->body) {
-        existing->body = body;
-        if (!existing->isEdited) {
-            existing->isEdited = true;
-            existing->editedAt = existing->editedAt.value_or(nowMs());
-        }
-        changed = true;
-    }
-    if (changed) {
-        auto storing = database_.upsertMessage(*existing);
-        co_await std::move(storing);
-    }
+    auto storing = database_.takeArrivingMessages({std::move(*arriving)});
+    co_await std::move(storing);
 }
 
 QCoro::Task<> XmppService::_applyChatState(XmppEvent event) {
