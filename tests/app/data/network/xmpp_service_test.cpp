@@ -7,9 +7,11 @@
 #include "vexal/transport/transport.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -597,6 +599,83 @@ TEST_F(XmppServiceTest, AFailedUploadMarksTheMessageFailedAndAnEmptyRecordingSen
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     EXPECT_FALSE(runTask(service->sendVoiceMessage(QStringLiteral("bob@example.org"), empty.fileName())));
+}
+
+// An archived message from bob, encrypted by the fake crypto: `payload` is
+// what the payload holds.
+QString archivedEncrypted(const QString &id, const QString &payload) {
+    const QString plain = QStringLiteral("<signcrypt xmlns='urn:xmpp:openpgp:0'><payload>") + payload
+        + QStringLiteral("</payload></signcrypt>");
+    return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
+                          "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='2024-05-01T10:00:00Z'/>"
+                          "<message from='bob@example.org/x' to='me@example.org' id='%1' type='chat'>"
+                          "<origin-id xmlns='urn:xmpp:sid:0' id='%1'/><openpgp xmlns='urn:xmpp:openpgp:0'>%2</openpgp>"
+                          "</message></forwarded></result></message>")
+        .arg(id, (QStringLiteral("ENC[bob@example.org:") + plain + u']').toHtmlEscaped());
+}
+
+TEST_F(XmppServiceTest, AnArchivedCorrectionWaitsForItsMessageWhoseDecryptionFinishesLast) {
+    crypto.available = true;
+    crypto.privateKey = true;
+    crypto.peerKeys.insert(QStringLiteral("bob@example.org"), QStringLiteral("K"));
+    crypto.holdDecryptionOf = QStringLiteral("frist");
+    connectAndWait();
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"urn:xmpp:mam:2"))
+            return;
+        server.peer->push(archivedEncrypted(QStringLiteral("m1"), QStringLiteral("<body>frist</body>")));
+        server.peer->push(archivedEncrypted(
+            QStringLiteral("m2"),
+            QStringLiteral("<body>first</body><replace xmlns='urn:xmpp:message-correct:0' id='m1'/>")));
+        server.peer->push(QStringLiteral("<iq type='result' id='%1'><fin xmlns='urn:xmpp:mam:2' complete='true'/></iq>")
+                              .arg(ScriptedXmppServer::idOf(text)));
+    };
+    runTask(service->requestHistory(), 20s);
+    // The correction is decrypted; the message it corrects is not yet.
+    waitUntil([&] { return !server.sentContaining(QStringLiteral("urn:xmpp:mam:2")).empty(); });
+    QEventLoop settle;
+    QTimer::singleShot(50ms, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(events.empty());
+    crypto.releaseHeld.complete({});
+
+    // (The sync at sign-in may bring the same page a second time.)
+    waitUntil([&] { return events.size() >= 2; });
+    EXPECT_EQ(events[0].type, XmppEventType::message);
+    EXPECT_EQ(events[1].type, XmppEventType::edited);
+    const auto messages = runTask(db->getMessages(QStringLiteral("bob@example.org")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().body, QStringLiteral("first"));
+    EXPECT_TRUE(messages.front().isEdited);
+}
+
+TEST_F(XmppServiceTest, MessagesOfANewContactArrivingTogetherFetchTheirKeyOnce) {
+    crypto.available = true;
+    crypto.privateKey = true;
+    connectAndWait();
+    int keyFetches = 0;
+    server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"urn:xmpp:openpgp:public-keys:0") || !text.contains(u"bob@"))
+            return;
+        ++keyFetches;
+        server.peer->push(QStringLiteral("<iq type='error' from='bob@example.org' id='%1'><error type='cancel'>"
+                                         "<item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>")
+                              .arg(ScriptedXmppServer::idOf(text)));
+    };
+    for (int i = 0; i < 3; ++i)
+        server.peer->push(QStringLiteral("<message from='bob@example.org/x' to='me@example.org' id='e%1' type='chat'>"
+                                         "<openpgp xmlns='urn:xmpp:openpgp:0'>ENC[bob@example.org:x]</openpgp></message>")
+                              .arg(i));
+    // A plain message after them is applied once they are dealt with.
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    server.peer->push(QStringLiteral("<message from='carol@example.org/x' id='c1' type='chat'><body>hi</body></message>"));
+    waitUntil([&] { return !events.empty(); });
+    EXPECT_EQ(keyFetches, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/network/message_crypto.h"
 #include "data/network/service_timer.h"
 #include "data/network/xmpp_service.h"
+#include "vexal/async/completion.h"
 #include "scripted_native_link.h"
 #include "run_task.h"
 
@@ -31,6 +32,9 @@ public:
     QHash<QString, QString> peerKeys;
     std::function<void(const QString &)> backupListener;
     int initializeCalls = 0;
+    // Decrypting a ciphertext that contains this waits until releaseHeld completes.
+    QString holdDecryptionOf;
+    vexal::Completion<std::monostate> releaseHeld;
 
     bool isAvailable() const override { return available; }
     bool hasPrivateKey() const override { return privateKey; }
@@ -53,6 +57,10 @@ public:
     }
     // "ENC[signer:plain]" decrypts to plain when the signer matches.
     QCoro::Task<std::optional<QString>> decryptFrom(QString ciphertext, QString signer) override {
+        if (!holdDecryptionOf.isEmpty() && ciphertext.contains(holdDecryptionOf)) {
+            const auto release = releaseHeld;
+            co_await release;
+        }
         const QString prefix = QStringLiteral("ENC[") + signer + u':';
         if (!ciphertext.startsWith(prefix) || !ciphertext.endsWith(u']'))
             co_return std::nullopt;
