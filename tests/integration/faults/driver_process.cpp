@@ -32,7 +32,7 @@ DriverProcess::DriverProcess(QString dataDir, QString jid, QString password, QSt
 
 DriverProcess::~DriverProcess() {
     if (running()) {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+        _signal(SIGCONT);
         process_.kill();
         process_.waitForFinished(5000);
     }
@@ -77,13 +77,20 @@ void DriverProcess::quit() {
 }
 
 void DriverProcess::kill() {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+    _signal(SIGKILL);
     waitUntil([this] { return !running(); }, 10s);
 }
 
-void DriverProcess::suspend() { ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP); }
+void DriverProcess::suspend() { _signal(SIGSTOP); }
 
-void DriverProcess::resume() { ::kill(static_cast<pid_t>(process_.processId()), SIGCONT); }
+void DriverProcess::resume() { _signal(SIGCONT); }
+
+void DriverProcess::_signal(int number) {
+    // Only the driver itself: a pid of 0 would name the whole process group.
+    const auto pid = static_cast<pid_t>(process_.processId());
+    if (running() && pid > 0)
+        ::kill(pid, number);
+}
 
 void DriverProcess::_command(const QString &line) {
     process_.write((line + u'\n').toUtf8());

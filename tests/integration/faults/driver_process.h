@@ -53,6 +53,7 @@ public:
 private:
     void _read();
     void _command(const QString &line);
+    void _signal(int number);
 
     QString dataDir_, jid_, password_, peer_, serverAddress_;
     QProcess process_;

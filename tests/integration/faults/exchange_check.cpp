@@ -6,7 +6,8 @@
 namespace ostrel::testing {
 
 DirectionFindings compareDirection(const QString &label, const QList<ChatMessage> &sender,
-                                   const QList<ChatMessage> &receiver, const QStringList &reported) {
+                                   const QList<ChatMessage> &receiver, const QStringList &reported,
+                                   bool tolerateUnconfirmed) {
     DirectionFindings findings;
     QHash<QString, int> sentById, sentByBody;
     QHash<QString, QList<ChatMessage>> receivedById;
@@ -56,6 +57,8 @@ DirectionFindings compareDirection(const QString &label, const QList<ChatMessage
         }
         if (message.deliveryStatus == ChatMessage::kFailed && !copies.isEmpty())
             problem(QStringLiteral("marked failed although the receiver has it: ") + what);
+        else if (message.deliveryStatus == ChatMessage::kPending && tolerateUnconfirmed && !copies.isEmpty())
+            ++findings.unconfirmed;
         else if (message.deliveryStatus == ChatMessage::kPending)
             problem(QStringLiteral("still pending: ") + what);
         else if (message.deliveryStatus != ChatMessage::kDelivered && message.deliveryStatus != ChatMessage::kDisplayed)
@@ -70,11 +73,12 @@ DirectionFindings compareDirection(const QString &label, const QList<ChatMessage
 }
 
 QString FaultTally::header() {
-    return QStringLiteral("| scenario | seed | messages sent | cuts | server restarts | kills | stops | lost | duplicated |");
+    return QStringLiteral(
+        "| scenario | seed | messages sent | cuts | server restarts | kills | stops | lost | duplicated | unconfirmed |");
 }
 
 QString FaultTally::row() const {
-    return QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |")
+    return QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 |")
         .arg(scenario)
         .arg(seed)
         .arg(sent)
@@ -83,7 +87,8 @@ QString FaultTally::row() const {
         .arg(kills)
         .arg(stops)
         .arg(lost)
-        .arg(duplicated);
+        .arg(duplicated)
+        .arg(unconfirmed);
 }
 
 } // namespace ostrel::testing

@@ -16,6 +16,9 @@ struct DirectionFindings {
     int sent = 0;
     int lost = 0;
     int duplicated = 0;
+    // Still pending at the sender although the receiver has them (counted
+    // here instead of as problems only where the caller tolerates it).
+    int unconfirmed = 0;
     // One line per fault, for the failure message.
     QStringList problems;
 };
@@ -26,8 +29,11 @@ struct DirectionFindings {
 // body; none failed that the receiver has; each marked delivered (or
 // displayed); none still pending. `reported` are the bodies the sender
 // reported as stored: one missing from the sender's own store is lost too.
+// With `tolerateUnconfirmed`, a message still pending although the receiver
+// has it is counted in `unconfirmed` instead of being a problem.
 DirectionFindings compareDirection(const QString &label, const QList<ChatMessage> &sender,
-                                   const QList<ChatMessage> &receiver, const QStringList &reported);
+                                   const QList<ChatMessage> &receiver, const QStringList &reported,
+                                   bool tolerateUnconfirmed = false);
 
 // The counts of one scenario, printed as a table row for the report.
 struct FaultTally {
@@ -40,11 +46,13 @@ struct FaultTally {
     int stops = 0;
     int lost = 0;
     int duplicated = 0;
+    int unconfirmed = 0;
 
     void add(const DirectionFindings &findings) {
         sent += findings.sent;
         lost += findings.lost;
         duplicated += findings.duplicated;
+        unconfirmed += findings.unconfirmed;
     }
     QString row() const;
     static QString header();
