@@ -176,6 +176,9 @@ private:
     ArrivalBatch::Write _archiveWriter();
     // The store record of a received message, before merging; none without a peer.
     std::optional<ArrivingMessage> _arriving(const XmppEvent &event) const;
+    void _awaitTarget(const XmppEvent &event);
+    // The waiting events that refer to a message just stored, in arrival order.
+    QList<XmppEvent> _takeAwaiting(const XmppEvent &stored);
     QCoro::Task<std::optional<ChatMessage>> _findTarget(std::optional<QString> id, XmppEvent event, bool sameDirection);
     QCoro::Task<> _applyChatState(XmppEvent event);
     QCoro::Task<> _clearComposing(QString peer);
@@ -250,6 +253,12 @@ private:
     vexal::Completion<std::monostate> lastArrivalTurn_;
     // Archived messages go to the store in batches.
     ArrivalBatch archiveBatch_{_archiveWriter()};
+    // Archived corrections, retractions, receipts and markers whose message is
+    // not stored yet, by the id they name: a page of the archive comes newest
+    // first, so they arrive before the message they refer to. Applied when it
+    // is stored; the oldest are dropped past a bound.
+    QHash<QString, QList<XmppEvent>> awaitingTarget_;
+    QList<QString> awaitingOrder_;
     // Messages of a new contact arrive many at once: they share one key fetch.
     QHash<QString, vexal::Completion<bool>> peerKeyFetches_;
 };

@@ -53,8 +53,19 @@ QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
             vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
             co_return;
         }
-        if (!alive.expired())
-            events_.add(*event);
+        if (alive.expired())
+            co_return;
+        events_.add(*event);
+        for (const XmppEvent &waiting : _takeAwaiting(*event)) {
+            try {
+                auto handling = _handleIncoming(waiting);
+                co_await std::move(handling);
+            } catch (const std::exception &error) {
+                vexal::Log::current().warning(QStringLiteral("[receive] ") + QString::fromUtf8(error.what()));
+            }
+            if (alive.expired())
+                co_return;
+        }
         co_return;
     }
     try {
@@ -101,6 +112,9 @@ QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
             target->editedAt = nowMs();
             auto storing = database_.upsertMessage(*target);
             co_await std::move(storing);
+        } else if (event.fromArchive) {
+            _awaitTarget(event);
+            co_return;
         }
         break;
     }
@@ -110,6 +124,9 @@ QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
             target->retract();
             auto storing = database_.upsertMessage(*target);
             co_await std::move(storing);
+        } else if (event.fromArchive) {
+            _awaitTarget(event);
+            co_return;
         }
         break;
     }
@@ -122,9 +139,13 @@ QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
     case XmppEventType::displayed: {
         const qint64 status = event.type == XmppEventType::delivered ? ChatMessage::kDelivered : ChatMessage::kDisplayed;
         auto finding = _findTarget(event.stanzaId, event, false);
-        if (auto target = co_await std::move(finding); target && target->raiseDeliveryStatus(status)) {
+        auto target = co_await std::move(finding);
+        if (target && target->raiseDeliveryStatus(status)) {
             auto storing = database_.upsertMessage(*target);
             co_await std::move(storing);
+        } else if (!target && event.fromArchive) {
+            _awaitTarget(event);
+            co_return;
         }
         break;
     }
@@ -138,6 +159,33 @@ QCoro::Task<> XmppService::_handleIncoming(XmppEvent event) {
     }
     if (!alive.expired())
         events_.add(event);
+}
+
+void XmppService::_awaitTarget(const XmppEvent &event) {
+    constexpr qsizetype kMaxAwaited = 1000;
+    if (!event.stanzaId || event.stanzaId->isEmpty())
+        return;
+    auto &waiting = awaitingTarget_[*event.stanzaId];
+    if (waiting.isEmpty())
+        awaitingOrder_.push_back(*event.stanzaId);
+    waiting.push_back(event);
+    while (awaitingOrder_.size() > kMaxAwaited)
+        awaitingTarget_.remove(awaitingOrder_.takeFirst());
+}
+
+QList<XmppEvent> XmppService::_takeAwaiting(const XmppEvent &stored) {
+    QList<XmppEvent> found;
+    if (awaitingTarget_.isEmpty())
+        return found;
+    for (const auto &id : {stored.originId, stored.stanzaId, stored.messageId}) {
+        if (!id)
+            continue;
+        if (const auto waiting = awaitingTarget_.take(*id); !waiting.isEmpty()) {
+            awaitingOrder_.removeOne(*id);
+            found += waiting;
+        }
+    }
+    return found;
 }
 
 QCoro::Task<std::optional<ChatMessage>> XmppService::_findTarget(std::optional<QString> id, XmppEvent event,
