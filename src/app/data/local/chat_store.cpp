@@ -539,7 +539,10 @@ bool ChatStore::takeArriving(const ArrivingMessage &arriving, qint64 now) {
         }
         if (candidate.isOutgoing && existing->raiseDeliveryStatus(ChatMessage::kDelivered))
             changed = true;
-        if (!body.isEmpty() && body != existing->body) {
+        // The archive keeps a message as first sent and its corrections apart:
+        // its copy of a corrected message must not undo the correction.
+        const bool corrected = arriving.fromArchive && existing->isEdited;
+        if (!body.isEmpty() && body != existing->body && !corrected) {
             existing->body = body;
             if (!existing->isEdited) {
                 existing->isEdited = true;
@@ -566,8 +569,9 @@ bool ChatStore::takeArriving(const ArrivingMessage &arriving, qint64 now) {
         }
     }
     if (auto duplicate = messageByStanzaId(candidate.stanzaId.value_or(QString()))) {
+        const bool corrected = arriving.fromArchive && duplicate->isEdited;
         if (duplicate->chatJid == candidate.chatJid && duplicate->isOutgoing == candidate.isOutgoing
-            && !duplicate->isRetracted && !body.isEmpty() && body != duplicate->body) {
+            && !duplicate->isRetracted && !corrected && !body.isEmpty() && body != duplicate->body) {
             duplicate->body = body;
             duplicate->isEdited = true;
             duplicate->editedAt = now;

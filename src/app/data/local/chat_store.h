@@ -81,7 +81,8 @@ public:
     // message already held (by origin-id) takes the server's id, time stamp,
     // delivery and text; an own message still sending with the same text
     // becomes the server's copy; a message already held by its server id
-    // takes a changed text as an edit; a retracted message stays retracted.
+    // takes a changed text as an edit, except from the archive once it was
+    // corrected; a retracted message stays retracted.
     // Anything else is stored, archived messages subject to the deletion mark
     // (as upsertArchivedMessage), live ones bumping the conversation's activity
     // and unread count. `now` is the edit time of texts changed here.
