@@ -678,5 +678,53 @@ TEST_F(XmppServiceTest, MessagesOfANewContactArrivingTogetherFetchTheirKeyOnce) 
     EXPECT_EQ(keyFetches, 1);
 }
 
+TEST_F(XmppServiceTest, APageOfTheArchiveNewestFirstStillAppliesCorrectionsRetractionsAndMarkers) {
+    connectAndWait();
+    const auto result = [](const QString &id, const QString &from, const QString &content) {
+        const QString to = from.startsWith(u"me@") ? QStringLiteral("bob@example.org") : QStringLiteral("me@example.org");
+        return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
+                              "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='2024-05-01T10:00:00Z'/>"
+                              "<message from='%2/x' to='%3' id='%1' type='chat'><origin-id xmlns='urn:xmpp:sid:0' id='%1'/>%4"
+                              "</message></forwarded></result></message>")
+            .arg(id, from, to, content);
+    };
+    server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
+        previous(text);
+        if (!text.startsWith(u"<iq") || !text.contains(u"urn:xmpp:mam:2"))
+            return;
+        // Newest first, as a flipped page comes.
+        server.peer->push(result(QStringLiteral("m4"), QStringLiteral("bob@example.org"),
+                                 QStringLiteral("<retract xmlns='urn:xmpp:message-retract:1' id='m1'/>")));
+        server.peer->push(result(QStringLiteral("m3"), QStringLiteral("bob@example.org"),
+                                 QStringLiteral("<body>second</body><replace xmlns='urn:xmpp:message-correct:0' id='m2'/>")));
+        server.peer->push(result(QStringLiteral("m2"), QStringLiteral("bob@example.org"), QStringLiteral("<body>secnod</body>")));
+        server.peer->push(result(QStringLiteral("m1"), QStringLiteral("bob@example.org"), QStringLiteral("<body>oops</body>")));
+        server.peer->push(result(QStringLiteral("m0"), QStringLiteral("bob@example.org"),
+                                 QStringLiteral("<displayed xmlns='urn:xmpp:chat-markers:0' id='o1'/>")));
+        server.peer->push(result(QStringLiteral("o1"), QStringLiteral("me@example.org"), QStringLiteral("<body>ping</body>")));
+        server.peer->push(QStringLiteral("<iq type='result' id='%1'><fin xmlns='urn:xmpp:mam:2' complete='true'/></iq>")
+                              .arg(ScriptedXmppServer::idOf(text)));
+    };
+    runTask(service->requestHistory(), 20s);
+    waitUntil([&] {
+        const auto m1 = runTask(db->getByLocalId(QStringLiteral("m1")));
+        const auto m2 = runTask(db->getByLocalId(QStringLiteral("m2")));
+        return m1 && m1->isRetracted && m2 && m2->isEdited;
+    });
+    // A later sync brings the page again, the corrected message after its
+    // correction: the correction stays.
+    std::vector<XmppEvent> events;
+    auto listening = service->events().listen([&](const XmppEvent &event) { events.push_back(event); });
+    runTask(service->requestHistory(), 20s);
+    waitUntil([&] { return events.size() >= 6; });
+    EXPECT_EQ(runTask(db->getByLocalId(QStringLiteral("m2")))->body, QStringLiteral("second"));
+    waitUntil([&] { return runTask(db->getByLocalId(QStringLiteral("o1")))->deliveryStatus == ChatMessage::kDisplayed; });
+    QStringList visible;
+    for (const ChatMessage &m : runTask(db->getMessages(QStringLiteral("bob@example.org"))))
+        visible << m.body;
+    visible.sort();
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("ping"), QStringLiteral("second")}));
+}
+
 } // namespace
 } // namespace ostrel
