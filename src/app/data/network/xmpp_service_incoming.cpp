@@ -9,6 +9,7 @@
 #include "vexal/stanza/message.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUuid>
 
 namespace ostrel {
@@ -19,6 +20,15 @@ constexpr auto kComposingTimeout = std::chrono::seconds(6);
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// Resumes once the events queued before it are handled: the stanzas that
+// arrived with this one, a page's closing answer among them, are seen first,
+// so the next page is asked for while this one is still being parsed.
+QCoro::Task<> afterQueuedEvents() {
+    vexal::Completion<bool> turn;
+    QTimer::singleShot(0, [turn]() mutable { turn.complete(true); });
+    co_await turn;
+}
+
 } // namespace
 
 QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
@@ -26,6 +36,7 @@ QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
     vexal::Completion<std::monostate> turn;
     const auto previousTurn = std::exchange(lastArrivalTurn_, turn);
     std::optional<XmppEvent> event;
+    co_await afterQueuedEvents();
     try {
         StanzaParser parser(ownBareJid_, &pgp_, [this, alive](QString jid) -> QCoro::Task<bool> {
             if (alive.expired())
