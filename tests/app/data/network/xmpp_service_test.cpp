@@ -60,6 +60,16 @@ protected:
     StateStreamSubscription subscription;
 };
 
+// An archive result as a server sends it while answering a page: message `id`
+// from `from` (a bare JID) to `to`, holding `content`, archived at `stamp`.
+QString archiveResult(const QString &id, const QString &from, const QString &to, const QString &content,
+                      const QString &stamp = QStringLiteral("2024-05-01T10:00:00Z")) {
+    return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
+                          "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='%2'/>"
+                          "<message from='%3/x' to='%4' id='%1' type='chat'>%5</message></forwarded></result></message>")
+        .arg(id, stamp, from, to, content);
+}
+
 TEST_F(XmppServiceTest, AddressesUseTheAccountDomain) {
     EXPECT_EQ(service->ownBareJid(), QStringLiteral("me@example.org"));
     EXPECT_EQ(service->normalizeJid(QStringLiteral(" bob ")), QStringLiteral("bob@example.org"));
@@ -359,11 +369,8 @@ TEST_F(XmppServiceTest, ADeletedConversationStaysDeletedWhenTheServerKeepsItsArc
     // The server ignores the deletion: a full sync hands the old message out
     // again, beside one archived after the deletion.
     const auto result = [](const QString &id, const QDateTime &stamp, const QString &body) {
-        return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
-                              "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='%2'/>"
-                              "<message from='bob@example.org/x' to='me@example.org' id='%1' type='chat'>"
-                              "<body>%3</body></message></forwarded></result></message>")
-            .arg(id, stamp.toUTC().toString(Qt::ISODate), body);
+        return archiveResult(id, QStringLiteral("bob@example.org"), QStringLiteral("me@example.org"),
+                             QStringLiteral("<body>%1</body>").arg(body), stamp.toUTC().toString(Qt::ISODate));
     };
     const QDateTime now = QDateTime::currentDateTimeUtc();
     server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
@@ -606,12 +613,10 @@ TEST_F(XmppServiceTest, AFailedUploadMarksTheMessageFailedAndAnEmptyRecordingSen
 QString archivedEncrypted(const QString &id, const QString &payload) {
     const QString plain = QStringLiteral("<signcrypt xmlns='urn:xmpp:openpgp:0'><payload>") + payload
         + QStringLiteral("</payload></signcrypt>");
-    return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
-                          "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='2024-05-01T10:00:00Z'/>"
-                          "<message from='bob@example.org/x' to='me@example.org' id='%1' type='chat'>"
-                          "<origin-id xmlns='urn:xmpp:sid:0' id='%1'/><openpgp xmlns='urn:xmpp:openpgp:0'>%2</openpgp>"
-                          "</message></forwarded></result></message>")
-        .arg(id, (QStringLiteral("ENC[bob@example.org:") + plain + u']').toHtmlEscaped());
+    return archiveResult(id, QStringLiteral("bob@example.org"), QStringLiteral("me@example.org"),
+                         QStringLiteral("<origin-id xmlns='urn:xmpp:sid:0' id='%1'/>"
+                                        "<openpgp xmlns='urn:xmpp:openpgp:0'>%2</openpgp>")
+                             .arg(id, (QStringLiteral("ENC[bob@example.org:") + plain + u']').toHtmlEscaped()));
 }
 
 TEST_F(XmppServiceTest, AnArchivedCorrectionWaitsForItsMessageWhoseDecryptionFinishesLast) {
@@ -682,11 +687,7 @@ TEST_F(XmppServiceTest, APageOfTheArchiveNewestFirstStillAppliesCorrectionsRetra
     connectAndWait();
     const auto result = [](const QString &id, const QString &from, const QString &content) {
         const QString to = from.startsWith(u"me@") ? QStringLiteral("bob@example.org") : QStringLiteral("me@example.org");
-        return QStringLiteral("<message to='me@example.org/desk'><result xmlns='urn:xmpp:mam:2' id='r-%1'>"
-                              "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='2024-05-01T10:00:00Z'/>"
-                              "<message from='%2/x' to='%3' id='%1' type='chat'><origin-id xmlns='urn:xmpp:sid:0' id='%1'/>%4"
-                              "</message></forwarded></result></message>")
-            .arg(id, from, to, content);
+        return archiveResult(id, from, to, QStringLiteral("<origin-id xmlns='urn:xmpp:sid:0' id='%1'/>").arg(id) + content);
     };
     server.peer->onReceive = [&, previous = server.peer->onReceive](const QString &text) {
         previous(text);
