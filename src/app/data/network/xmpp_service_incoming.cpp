@@ -37,6 +37,10 @@ QCoro::Task<> XmppService::_onMessage(std::shared_ptr<vexal::Message> message) {
     const auto previousTurn = std::exchange(lastArrivalTurn_, turn);
     std::optional<XmppEvent> event;
     co_await afterQueuedEvents();
+    if (alive.expired()) {
+        turn.complete({});
+        co_return;
+    }
     try {
         StanzaParser parser(ownBareJid_, &pgp_, [this, alive](QString jid) -> QCoro::Task<bool> {
             if (alive.expired())
