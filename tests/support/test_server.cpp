@@ -21,8 +21,10 @@ QString TestServer::directory() {
     return kind() == Kind::Ejabberd ? QStringLiteral(OSTREL_TEST_EJABBERD_DIR) : QStringLiteral(OSTREL_TEST_SERVER_DIR);
 }
 
-quint16 TestServer::port() {
-    QFile file(directory() + QStringLiteral("/port"));
+quint16 TestServer::port() { return portIn(directory()); }
+
+quint16 TestServer::portIn(const QString &directory) {
+    QFile file(directory + QStringLiteral("/port"));
     bool ok = false;
     const int port = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed().toInt(&ok) : 0;
     if (!ok || port < 1 || port > 65535)

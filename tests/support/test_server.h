@@ -17,6 +17,8 @@ public:
     // The WebSocket port the server chose at its start (scripts/test-server
     // takes a free one; never assume 443).
     static quint16 port();
+    // The port scripts/test-server wrote for the server of `directory`.
+    static quint16 portIn(const QString &directory);
     // The server address a client is given for accounts on `host`: "host:port".
     static QString address(const QString &host = QStringLiteral("localhost"));
     // The CA that signed the server's certificate.

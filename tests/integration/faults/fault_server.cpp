@@ -1,5 +1,6 @@
 #include "fault_server.h"
 
+#include "test_server.h"
 #include "wait_until.h"
 
 #include <QFile>
@@ -29,14 +30,7 @@ void runScript(const QStringList &arguments, const std::string &what) {
 
 QString FaultServer::directory() { return QStringLiteral(OSTREL_FAULT_SERVER_DIR); }
 
-quint16 FaultServer::port() {
-    QFile file(directory() + QStringLiteral("/port"));
-    bool ok = false;
-    const int port = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed().toInt(&ok) : 0;
-    if (!ok || port < 1 || port > 65535)
-        throw std::runtime_error("the fault server has not written its port to " + file.fileName().toStdString());
-    return static_cast<quint16>(port);
-}
+quint16 FaultServer::port() { return TestServer::portIn(directory()); }
 
 QString FaultServer::caFile() { return directory() + QStringLiteral("/ca.crt"); }
 
